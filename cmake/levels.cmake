@@ -1,0 +1,15 @@
+# Per-level compilation. A source file whose name ends in a level suffix is compiled
+# with that level's instruction-set flags and no others; every other file gets the
+# x86-64 baseline (SSE2). Level 4 runs the level-3 code, so _sse41 files get -mssse3.
+function(tessary_level_flags target)
+  get_target_property(sources ${target} SOURCES)
+  foreach(src ${sources})
+    if(src MATCHES "_sse2\\.(cpp|cu)$")
+      set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "-msse2")
+    elseif(src MATCHES "_sse3\\.(cpp|cu)$")
+      set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "-msse3")
+    elseif(src MATCHES "_(ssse3|sse41)\\.(cpp|cu)$")
+      set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "-mssse3")
+    endif()
+  endforeach()
+endfunction()
