@@ -1,0 +1,2 @@
+// Implementation lands in the files beside this one.
+#include "win32.h"
