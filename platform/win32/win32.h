@@ -114,6 +114,7 @@ typedef struct _CRITICAL_SECTION {
 #define WAIT_ABANDONED 0x00000080u
 #define WAIT_TIMEOUT 0x00000102u
 #define WAIT_FAILED 0xFFFFFFFFu
+#define STILL_ACTIVE 259u
 #define TIMERR_NOERROR 0u
 #define TIMERR_NOCANDO 97u
 
@@ -196,7 +197,6 @@ DWORD WINAPI ResumeThread(HANDLE thread);
 // Lowering a priority never fails (the OS may refuse, the thread then keeps its priority); raising one above
 // what the process may have returns FALSE.
 BOOL WINAPI SetThreadPriority(HANDLE thread, int priority);
-int WINAPI GetThreadPriority(HANDLE thread);
 HANDLE WINAPI GetCurrentThread(void);
 DWORD WINAPI GetCurrentThreadId(void);
 BOOL WINAPI GetExitCodeThread(HANDLE thread, LPDWORD exit_code);

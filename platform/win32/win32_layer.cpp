@@ -1,2 +1,0 @@
-// Implementation lands in the files beside this one.
-#include "win32.h"
