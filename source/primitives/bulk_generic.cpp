@@ -1,7 +1,9 @@
-// Level 0 bulk kernels: plain word loops.
+// Level 0 bulk kernels: plain word loops, no SIMD and no streaming.
 #include <cstring>
 
 #include "bulk_kernels.h"
+
+thread_local constinit int dsp_bulk_last_streamed = 0;
 
 void* dsp_copy_bytes_generic(const void* src, void* dst, int32_t bytes) {
   const auto* s = static_cast<const unsigned char*>(src);
@@ -39,6 +41,15 @@ void* dsp_zero_bytes_generic(void* dst, int32_t bytes) {
 dsp_status dsp_vec_zero_generic(float* dst, int32_t len) {
   if (!dst) return DSP_ERR_NULL;
   if (len <= 0) return DSP_ERR_LENGTH;
-  dsp_zero_bytes_generic(dst, len * 4);
+  // len * 4 overflows the kernel's byte count past 512 Mi floats: zero such
+  // lengths in pieces of 1 GB (a multiple of 16, so alignment is kept).
+  constexpr int64_t piece = int64_t{1} << 30;
+  auto* p = reinterpret_cast<unsigned char*>(dst);
+  for (int64_t left = int64_t{len} * 4; left > 0;) {
+    const int32_t n = static_cast<int32_t>(left < piece ? left : piece);
+    dsp_zero_bytes_generic(p, n);
+    left -= n;
+    p += n;
+  }
   return DSP_OK;
 }

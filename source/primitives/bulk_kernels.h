@@ -28,3 +28,7 @@ dsp_status dsp_vec_zero_sse2(float* dst, int32_t len);
 dsp_status dsp_vec_zero_sse3(float* dst, int32_t len);
 dsp_status dsp_vec_zero_ssse3(float* dst, int32_t len);
 dsp_status dsp_vec_zero_sse41(float* dst, int32_t len);
+
+// Set to 1 by every streaming (non-temporal) loop of the SIMD kernels, on the calling
+// thread; never cleared by them. Lets tests see which path a large job took.
+extern thread_local constinit int dsp_bulk_last_streamed;
