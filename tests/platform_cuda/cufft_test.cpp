@@ -1,0 +1,209 @@
+// The CPU device's real FFTs against a double-precision DFT.
+#include <gtest/gtest.h>
+
+#include <cuda_runtime.h>
+#include <cufft.h>
+#include <cufft_test.h>
+#include <tessary_cuda_test.h>
+
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <random>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using cd = std::complex<double>;
+
+double twiddle_angle(long k, long n, long N) { return 2.0 * M_PI * static_cast<double>((k * n) % N) / N; }
+
+std::vector<cd> forward_dft(const std::vector<float>& x) {
+  const long N = static_cast<long>(x.size());
+  std::vector<cd> X(static_cast<size_t>(N / 2 + 1));
+  for (long k = 0; k <= N / 2; ++k) {
+    cd s = 0;
+    for (long n = 0; n < N; ++n) s += static_cast<double>(x[n]) * std::polar(1.0, -twiddle_angle(k, n, N));
+    X[static_cast<size_t>(k)] = s;
+  }
+  return X;
+}
+
+// N times the inverse transform of the Hermitian spectrum whose first half is X.
+std::vector<double> inverse_dft(const std::vector<cd>& X, long N) {
+  std::vector<double> x(static_cast<size_t>(N));
+  for (long n = 0; n < N; ++n) {
+    double s = X[0].real();
+    for (long k = 1; k < (N + 1) / 2; ++k) s += 2.0 * (X[k] * std::polar(1.0, twiddle_angle(k, n, N))).real();
+    if (N % 2 == 0) s += X[N / 2].real() * ((n % 2) ? -1.0 : 1.0);
+    x[static_cast<size_t>(n)] = s;
+  }
+  return x;
+}
+
+// A device block with room for the larger of the two layouts, used at a byte offset.
+class Buffer {
+ public:
+  Buffer(size_t bytes, size_t offset) {
+    EXPECT_EQ(cudaMalloc(&base_, bytes + 64), cudaSuccess);
+    p_ = static_cast<char*>(base_) + offset;
+  }
+  ~Buffer() { cudaFree(base_); }
+  template <class T>
+  T* as() const {
+    return reinterpret_cast<T*>(p_);
+  }
+
+ private:
+  void* base_ = nullptr;
+  char* p_ = nullptr;
+};
+
+// (N, in place, byte offset of the data)
+class Fft : public ::testing::TestWithParam<std::tuple<int, bool, size_t>> {
+ protected:
+  void SetUp() override { plans0_ = tessary_cufft_live_plans(); }
+  void TearDown() override { EXPECT_EQ(tessary_cufft_live_plans(), plans0_); }
+  size_t plans0_ = 0;
+};
+
+TEST_P(Fft, ForwardMatchesTheDft) {
+  const auto [N, in_place, offset] = GetParam();
+  std::mt19937 rng(N);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  std::vector<float> x(static_cast<size_t>(N));
+  double energy = 0;
+  for (float& v : x) {
+    v = u(rng);
+    energy += static_cast<double>(v) * v;
+  }
+  const size_t spectrum = static_cast<size_t>(N / 2 + 1);
+  Buffer in(spectrum * sizeof(cufftComplex), offset);
+  Buffer out_of_place(spectrum * sizeof(cufftComplex), offset);
+  ASSERT_EQ(cudaMemcpy(in.as<float>(), x.data(), x.size() * sizeof(float), cudaMemcpyHostToDevice), cudaSuccess);
+  cufftComplex* out = in_place ? in.as<cufftComplex>() : out_of_place.as<cufftComplex>();
+
+  cufftHandle plan = 0;
+  ASSERT_EQ(cufftPlan1d(&plan, N, CUFFT_R2C, 1), CUFFT_SUCCESS);
+  EXPECT_NE(plan, 0u);
+  ASSERT_EQ(cufftExecR2C(plan, in.as<cufftReal>(), out), CUFFT_SUCCESS);
+  std::vector<cufftComplex> got(spectrum);
+  ASSERT_EQ(cudaMemcpy(got.data(), out, spectrum * sizeof(cufftComplex), cudaMemcpyDeviceToHost), cudaSuccess);
+  const std::vector<cd> want = forward_dft(x);
+  const double tol = 2e-6 * std::log2(N) * std::sqrt(energy);
+  double worst = 0;
+  for (size_t k = 0; k < spectrum; ++k) worst = std::max(worst, std::abs(cd(got[k].x, got[k].y) - want[k]));
+  EXPECT_LT(worst, tol);
+  if (!in_place) {
+    std::vector<float> kept(x.size());
+    cudaMemcpy(kept.data(), in.as<float>(), kept.size() * sizeof(float), cudaMemcpyDeviceToHost);
+    EXPECT_EQ(kept, x) << "the forward transform keeps its input";
+  }
+  EXPECT_EQ(cufftDestroy(plan), CUFFT_SUCCESS);
+}
+
+TEST_P(Fft, InverseIsUnnormalised) {
+  const auto [N, in_place, offset] = GetParam();
+  std::mt19937 rng(N + 1);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  const size_t spectrum = static_cast<size_t>(N / 2 + 1);
+  std::vector<cufftComplex> X(spectrum);
+  std::vector<cd> Xd(spectrum);
+  double energy = 0;
+  for (size_t k = 0; k < spectrum; ++k) {
+    X[k] = make_float2(u(rng), u(rng));
+    if (k == 0 || (N % 2 == 0 && k == spectrum - 1)) X[k].y = 0;
+    Xd[k] = cd(X[k].x, X[k].y);
+    energy += std::norm(Xd[k]);
+  }
+  Buffer in(spectrum * sizeof(cufftComplex), offset);
+  Buffer out_of_place(spectrum * sizeof(cufftComplex), offset);
+  ASSERT_EQ(cudaMemcpy(in.as<cufftComplex>(), X.data(), spectrum * sizeof(cufftComplex), cudaMemcpyHostToDevice),
+            cudaSuccess);
+  cufftReal* out = in_place ? in.as<cufftReal>() : out_of_place.as<cufftReal>();
+
+  cufftHandle plan = 0;
+  ASSERT_EQ(cufftPlan1d(&plan, N, CUFFT_C2R, 1), CUFFT_SUCCESS);
+  ASSERT_EQ(cufftExecC2R(plan, in.as<cufftComplex>(), out), CUFFT_SUCCESS);
+  std::vector<float> got(static_cast<size_t>(N));
+  ASSERT_EQ(cudaMemcpy(got.data(), out, got.size() * sizeof(float), cudaMemcpyDeviceToHost), cudaSuccess);
+  const std::vector<double> want = inverse_dft(Xd, N);
+  const double tol = 4e-6 * std::log2(N) * std::sqrt(2.0 * energy * N);
+  double worst = 0;
+  for (size_t n = 0; n < got.size(); ++n) worst = std::max(worst, std::abs(got[n] - want[n]));
+  EXPECT_LT(worst, tol);
+  EXPECT_EQ(cufftDestroy(plan), CUFFT_SUCCESS);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, Fft,
+                         ::testing::Combine(::testing::Values(2, 128, 600, 1025, 4096), ::testing::Bool(),
+                                            ::testing::Values(size_t{0}, size_t{8}, size_t{4})));
+
+TEST(FftErrors, RefusedRequestsMakeNoPlan) {
+  const size_t before = tessary_cufft_live_plans();
+  cufftHandle plan = 77;
+  EXPECT_EQ(cufftPlan1d(&plan, 1, CUFFT_R2C, 1), CUFFT_INVALID_SIZE);
+  EXPECT_EQ(cufftPlan1d(&plan, 64, CUFFT_C2C, 1), CUFFT_INVALID_TYPE);
+  EXPECT_EQ(cufftPlan1d(&plan, 64, CUFFT_R2C, 2), CUFFT_INVALID_VALUE);
+  EXPECT_EQ(cufftPlan1d(nullptr, 64, CUFFT_R2C, 1), CUFFT_INVALID_VALUE);
+  EXPECT_EQ(plan, 77u);
+  EXPECT_EQ(cufftDestroy(0), CUFFT_INVALID_PLAN);
+  EXPECT_EQ(cufftDestroy(123456), CUFFT_INVALID_PLAN);
+
+  ASSERT_EQ(cufftPlan1d(&plan, 64, CUFFT_C2R, 1), CUFFT_SUCCESS);
+  std::vector<float> data(66);
+  EXPECT_EQ(cufftExecR2C(plan, data.data(), reinterpret_cast<cufftComplex*>(data.data())), CUFFT_INVALID_PLAN);
+  // Overlapping without coinciding is refused rather than transformed into garbage.
+  EXPECT_EQ(cufftExecC2R(plan, reinterpret_cast<cufftComplex*>(data.data()), data.data() + 2), CUFFT_EXEC_FAILED);
+  EXPECT_EQ(cufftDestroy(plan), CUFFT_SUCCESS);
+  EXPECT_EQ(cufftDestroy(plan), CUFFT_INVALID_PLAN);
+  EXPECT_EQ(cufftExecC2R(plan, reinterpret_cast<cufftComplex*>(data.data()), data.data()), CUFFT_INVALID_PLAN);
+  EXPECT_EQ(tessary_cufft_live_plans(), before);
+}
+
+TEST(FftErrors, FailureSwitchFailsTheNthPlan) {
+  tessary_cuda_reset_faults();
+  const size_t before = tessary_cufft_live_plans();
+  tessary_cuda_fail_nth(TESSARY_FAULT_PLAN, 2);
+  cufftHandle a = 0, b = 0, c = 0;
+  EXPECT_EQ(cufftPlan1d(&a, 1024, CUFFT_R2C, 1), CUFFT_SUCCESS);
+  EXPECT_EQ(cufftPlan1d(&b, 1024, CUFFT_C2R, 1), CUFFT_ALLOC_FAILED);
+  EXPECT_EQ(cufftPlan1d(&c, 1024, CUFFT_C2R, 1), CUFFT_SUCCESS);
+  EXPECT_EQ(b, 0u);
+  EXPECT_EQ(tessary_cufft_live_plans(), before + 2);
+  EXPECT_EQ(cufftDestroy(a), CUFFT_SUCCESS);
+  EXPECT_EQ(cufftDestroy(c), CUFFT_SUCCESS);
+}
+
+// Engines create and destroy their plans on their own threads while others transform.
+TEST(FftThreads, PlansAndTransformsFromManyThreads) {
+  auto work = [](int seed, bool* ok) {
+    bool good = true;
+    std::vector<float> buf(2 * (1000 / 2 + 1) + 2);
+    for (int round = 0; round < 30 && good; ++round) {
+      const int N = 64 + 2 * ((seed * 37 + round * 11) % 400);
+      cufftHandle f = 0, i = 0;
+      good = cufftPlan1d(&f, N, CUFFT_R2C, 1) == CUFFT_SUCCESS && cufftPlan1d(&i, N, CUFFT_C2R, 1) == CUFFT_SUCCESS;
+      if (good) {
+        std::vector<float> x(static_cast<size_t>(N));
+        for (int n = 0; n < N; ++n) x[static_cast<size_t>(n)] = static_cast<float>((n * seed) % 17) - 8.0f;
+        std::memcpy(buf.data(), x.data(), x.size() * sizeof(float));
+        auto* spec = reinterpret_cast<cufftComplex*>(buf.data());
+        good = cufftExecR2C(f, buf.data(), spec) == CUFFT_SUCCESS && cufftExecC2R(i, spec, buf.data()) == CUFFT_SUCCESS;
+        for (int n = 0; n < N && good; ++n) good = std::fabs(buf[static_cast<size_t>(n)] / N - x[static_cast<size_t>(n)]) < 1e-3f;
+      }
+      if (f) good = cufftDestroy(f) == CUFFT_SUCCESS && good;
+      if (i) good = cufftDestroy(i) == CUFFT_SUCCESS && good;
+    }
+    *ok = good;
+  };
+  bool ok[4] = {};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) threads.emplace_back(work, t + 1, &ok[t]);
+  for (auto& t : threads) t.join();
+  for (bool o : ok) EXPECT_TRUE(o);
+}
+
+}  // namespace
