@@ -54,7 +54,8 @@ typedef HKEY* PHKEY;
 typedef struct HWND__* HWND;
 typedef struct HINSTANCE__* HINSTANCE;
 typedef HINSTANCE HMODULE;
-typedef INT_PTR(WINAPI* FARPROC)(void);
+// Windows returns INT_PTR here; void keeps casts to the real function types free of warnings.
+typedef void(WINAPI* FARPROC)(void);
 
 typedef union _LARGE_INTEGER {
   struct {

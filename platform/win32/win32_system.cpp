@@ -33,7 +33,9 @@ std::string root_folder() {
     root = explicit_root;
   } else if (const char* data = getenv("XDG_DATA_HOME"); data && data[0] == '/') {
     // The XDG rules ignore a relative XDG_DATA_HOME.
-    root = std::string(data) + "/tessary";
+    root = data;
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    root += "/tessary";
   } else {
     std::string home;
     if (const char* env_home = getenv("HOME"); env_home && *env_home) {
@@ -46,6 +48,7 @@ std::string root_folder() {
         home = found->pw_dir;
     }
     if (home.empty()) return {};
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
     root = home + "/.local/share/tessary";
   }
   while (root.size() > 1 && root.back() == '/') root.pop_back();
