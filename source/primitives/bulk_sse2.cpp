@@ -16,7 +16,7 @@ namespace {
 using byte = unsigned char;
 
 constexpr size_t kCopyLargeAbove = 0x20000;   // the copy's large path: more than 128 KB
-constexpr size_t kFillLargeAbove = 0x40000;   // the fill's large path: more than 1 MB (in words)
+constexpr size_t kFillLargeAbove = 0x40000;   // the fill's large path: more words than this (1 MB)
 constexpr size_t kZeroLargeAbove = 0x80000;   // the zero's large path: more than 512 KB
 constexpr size_t kStreamBlock = 0x40000;      // the streaming copy's touch-ahead block
 constexpr size_t kTouchStride = 32;           // this level touches every 32 bytes
