@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <map>
+#include <new>
 #include <mutex>
 #include <set>
 #include <string>
@@ -74,8 +75,8 @@ struct Function {
   const __tessary_cpu_entry* entry;  // null: the module has no kernel of that name
 };
 
-// Process-wide state. Never destroyed: kernels' libraries unregister from their own static
-// destructors, which may run after this library's.
+// Process-wide state, made at the first call. The kernels' libraries register while they load,
+// after this library, so their modules are unregistered before this is destroyed.
 struct Device {
   std::mutex lock;
   BlockTable device_blocks;
@@ -85,11 +86,15 @@ struct Device {
   std::unordered_map<const void*, Function> functions;
   const size_t memory = machine_memory();
   std::atomic<size_t> launches{0};
+
+  ~Device() {
+    for (Module* m : modules) delete m;
+  }
 };
 
 Device& device() {
-  static Device* d = new Device;
-  return *d;
+  static Device d;
+  return d;
 }
 
 // Failure switch: the n-th call of a kind, counted from arming, fails once.
@@ -128,8 +133,8 @@ struct Faults {
 };
 
 Faults& faults() {
-  static Faults* f = new Faults;
-  return *f;
+  static Faults f;
+  return f;
 }
 
 thread_local cudaError_t last_error = cudaSuccess;
@@ -151,12 +156,21 @@ struct PendingLaunch {
 };
 thread_local PendingLaunch pending;
 
-// Barrier state of the thread being run.
+// Barrier state of the thread being run. A thread parks at a barrier by a non-local exit back
+// to run_thread. The thread sanitizer loses track of its shadow stack across longjmp out of
+// deep frames, so its builds park by exception (slower, same behaviour).
+#if defined(__SANITIZE_THREAD__)
+#define TESSARY_PARK_BY_EXCEPTION 1
+struct Parked {};
+#endif
+
 struct BarrierState {
   bool active = false;
   int allowed = 0;  // barriers this run may pass
   int passed = 0;
+#if !defined(TESSARY_PARK_BY_EXCEPTION)
   jmp_buf park;
+#endif
 };
 thread_local BarrierState barrier;
 
@@ -171,11 +185,20 @@ bool run_thread(const __tessary_cpu_entry* entry, const __tessary_thread_context
                 const unsigned char* args, int allowed) {
   barrier.allowed = allowed;
   barrier.passed = 0;
+#if defined(TESSARY_PARK_BY_EXCEPTION)
+  try {
+    entry->run(ctx, args);
+  } catch (const Parked&) {
+    return true;
+  }
+  return false;
+#else
   if (_setjmp(barrier.park) == 0) {
     entry->run(ctx, args);
     return false;
   }
   return true;
+#endif
 }
 
 // One block: every thread runs to its barrier (or to its end), then the parked threads run
@@ -535,7 +558,11 @@ API void __tessary_syncthreads(void) {
     ++barrier.passed;
     return;
   }
+#if defined(TESSARY_PARK_BY_EXCEPTION)
+  throw Parked{};
+#else
   _longjmp(barrier.park, 1);
+#endif
 }
 
 // ---- registration -------------------------------------------------------------------------

@@ -19,8 +19,8 @@ namespace {
 // FFTW's planner keeps global state: every plan creation and destruction in this library,
 // on any thread and for any handle, happens under this lock.
 std::mutex& planner_lock() {
-  static std::mutex* m = new std::mutex;
-  return *m;
+  static std::mutex m;
+  return m;
 }
 
 struct Plan {
@@ -39,8 +39,8 @@ struct Plans {
 };
 
 Plans& plans() {
-  static Plans* p = new Plans;
-  return *p;
+  static Plans p;
+  return p;
 }
 
 void destroy_fftw(Plan* p) {

@@ -21,8 +21,8 @@ struct Contexts {
   std::set<CUcontext> live;
 };
 Contexts& contexts() {
-  static Contexts* c = new Contexts;
-  return *c;
+  static Contexts c;
+  return c;
 }
 
 }  // namespace
