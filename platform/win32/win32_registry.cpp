@@ -301,7 +301,8 @@ std::optional<hive> parse(std::string_view text) {
     }
     if (line[0] == '[') {
       const size_t last = line.find_last_not_of(" \t");
-      if (line[last] != ']' || last < 2 || line[1] == '-') return std::nullopt;
+      // "[-KEY]" deletes a key in a regedit import; in a store it is simply a key whose name starts with '-'.
+      if (line[last] != ']' || last < 2) return std::nullopt;
       const std::string path = join_path("", std::string_view(line).substr(1, last - 1));
       if (path.empty()) return std::nullopt;
       current = find_key(h, path);

@@ -160,6 +160,24 @@ TEST_F(Registry, KeysOpenOnlyWhenTheyExist) {
   RegCloseKey(key);
 }
 
+// Key names that look like regedit syntax still make a hive that reads back.
+TEST_F(Registry, OddKeyNamesRoundTrip) {
+  for (const char* path : {"SOFTWARE\\-dash", "SOFTWARE\\a]b", "SOFTWARE\\[x]", "SOFTWARE\\caf\xc3\xa9 \"q\""}) {
+    SCOPED_TRACE(path);
+    HKEY key = create(HKEY_CURRENT_USER, path);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(set(key, "V", REG_SZ, path), ERROR_SUCCESS);
+    RegCloseKey(key);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(get(key, "V"), path);
+    RegCloseKey(key);
+  }
+  HKEY key = nullptr;
+  EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\bad\nname", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr),
+            ERROR_INVALID_PARAMETER);
+}
+
 TEST_F(Registry, RejectsForeignHandles) {
   int not_a_key = 0;
   DWORD size = 0;
