@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "message_boxes.h"
 #include "temp_root.h"
 #include "win32.h"
 
@@ -61,22 +62,6 @@ TEST(RootFolder, FollowsTheEnvironment) {
   EXPECT_STREQ(small, "") << "a buffer too small is left empty, never unterminated";
 }
 
-struct box {
-  HWND owner;
-  std::string text, caption;
-  UINT type;
-};
-
-struct box_recorder {
-  std::vector<box> boxes;
-  int answer = 0;
-  static int record(HWND owner, LPCSTR text, LPCSTR caption, UINT type, void* context) {
-    auto* self = static_cast<box_recorder*>(context);
-    self->boxes.push_back({owner, text, caption, type});
-    return self->answer;
-  }
-};
-
 class MessageBoxes : public ::testing::Test {
  protected:
   void TearDown() override { win32_set_message_box_handler(nullptr, nullptr); }
@@ -108,23 +93,23 @@ TEST_F(MessageBoxes, DefaultAnswersPerButtons) {
 }
 
 TEST_F(MessageBoxes, HandlerRecordsAndAnswers) {
-  box_recorder recorder;
-  recorder.answer = IDOK;
-  win32_set_message_box_handler(box_recorder::record, &recorder);
-  EXPECT_EQ(MessageBoxA(nullptr, "Press OK", "Quorbel: Tessary", MB_OKCANCEL | MB_ICONINFORMATION), IDOK);
-  recorder.answer = 0;
-  EXPECT_EQ(MessageBoxA(nullptr, nullptr, nullptr, MB_OKCANCEL), IDCANCEL) << "0 gives the default answer";
-  ASSERT_EQ(recorder.boxes.size(), 2u);
-  EXPECT_EQ(recorder.boxes[0].text, "Press OK");
-  EXPECT_EQ(recorder.boxes[0].caption, "Quorbel: Tessary");
-  EXPECT_EQ(recorder.boxes[0].type, MB_OKCANCEL | MB_ICONINFORMATION);
-  EXPECT_EQ(recorder.boxes[1].text, "");
-  EXPECT_NE(root.read("log/messages.log").find("(information, OK/Cancel -> OK)\nPress OK"), std::string::npos)
-      << "boxes are logged with a handler too";
-
-  win32_set_message_box_handler(nullptr, nullptr);
-  EXPECT_EQ(MessageBoxA(nullptr, "x", "y", MB_OKCANCEL), IDCANCEL);
-  EXPECT_EQ(recorder.boxes.size(), 2u);
+  {
+    message_box_recorder boxes;
+    boxes.answer_next(IDOK);
+    EXPECT_EQ(MessageBoxA(nullptr, "Press OK", "Quorbel: Tessary", MB_OKCANCEL | MB_ICONINFORMATION), IDOK);
+    EXPECT_EQ(MessageBoxA(nullptr, nullptr, nullptr, MB_OKCANCEL), IDCANCEL) << "unscripted: the default answer";
+    const auto all = boxes.all();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].text, "Press OK");
+    EXPECT_EQ(all[0].caption, "Quorbel: Tessary");
+    EXPECT_EQ(all[0].type, MB_OKCANCEL | MB_ICONINFORMATION);
+    EXPECT_EQ(all[0].answer, IDOK);
+    EXPECT_EQ(all[1].text, "");
+    EXPECT_EQ(all[1].caption, "Error");
+    EXPECT_NE(root.read("log/messages.log").find("(information, OK/Cancel -> OK)\nPress OK"), std::string::npos)
+        << "boxes are logged with a handler too";
+  }
+  EXPECT_EQ(MessageBoxA(nullptr, "x", "y", MB_OKCANCEL), IDCANCEL) << "the recorder is gone with its scope";
 }
 
 // Boxes from several threads never block and their entries stay whole.
