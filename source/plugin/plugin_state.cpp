@@ -1,0 +1,143 @@
+// Host-driven state changes and shut-down.
+#include <cstdlib>
+#include <stdexcept>
+
+#include "fir_cascaded_biquad.h"
+#include "gpu_convolution_engine.h"
+#include "ir_worker.h"
+#include "parameter_access.h"
+#include "plugin_editor.h"
+#include "plugin_messages.h"
+#include "vst_plugin.h"
+
+void VST_Plugin::request_recomputation() {
+  EnterCriticalSection(&ir_lock);
+  ir_dirty = true;
+  LeaveCriticalSection(&ir_lock);
+  if (initialised && ir_worker) ir_worker->trigger_event();
+}
+
+void VST_Plugin::setParameter(VstInt32 index, float value) {
+  try {
+    if (index < 0 || index >= kNumParams) {
+      if (plugin_editor* link = editor_link()) link->setParameter(index, value);
+      return;
+    }
+    VST_Program& program = current();
+    store_param(program, index, value);
+    if (index == kParamFilters) {
+      request_recomputation();
+    } else if (index >= 2) {
+      const float filters = load_param(program, kParamFilters);
+      update_band((index - 2) / 5);
+      if (filters > 0.0f) request_recomputation();
+    }
+    if (plugin_editor* link = editor_link()) link->setParameter(index, value);
+  } catch (const std::exception& e) {
+    show_error_box(nullptr, std::string(e.what()) + ": Seen during setParameter");
+  }
+}
+
+float VST_Plugin::getParameter(VstInt32 index) {
+  if (!initialised || index < 0 || index >= kNumParams) return 0.0f;
+  return load_param(current(), index);
+}
+
+void VST_Plugin::update_band(int band) {
+  if (!fir_eq) return;
+  const VST_Program& program = current();
+  fir_eq->set_on(band, -1, load_param(program, band_param(band, 0)));
+  fir_eq->set_frequency_normalised(band, -1, load_param(program, band_param(band, 2)));
+  fir_eq->set_gain_normalised(band, -1, load_param(program, band_param(band, 3)));
+  fir_eq->set_q_normalised(band, -1, load_param(program, band_param(band, 4)));
+  fir_eq->set_mode_normalised(band, -1, load_param(program, band_param(band, 1)));
+}
+
+void VST_Plugin::setProgram(VstInt32 program) {
+  if (program < 0 || program >= kNumPrograms) return;
+  try {
+    curProgram = program;
+    current_program.store(&programs[program], std::memory_order_release);
+    for (int i = 0; i < kNumParams; ++i) setParameter(i, load_param(programs[program], i));
+    request_recomputation();
+  } catch (const std::exception& e) {
+    show_error_box(message_window, std::string(e.what()) + ": Seen during setProgram");
+  }
+}
+
+void VST_Plugin::setSampleRate(float rate) {
+  try {
+    AudioEffectX::setSampleRate(rate);
+    sample_rate_int = static_cast<int32_t>(rate);
+    if (fir_eq) fir_eq->set_sample_rate(sample_rate_int);
+    if (gpu_engine) gpu_engine->set_sample_rate(rate);
+    if (initialised) setProgram(curProgram);
+  } catch (const std::exception& e) {
+    show_error_box(nullptr, std::string(e.what()) + ": Seen during setSampleRate");
+  }
+}
+
+void VST_Plugin::setBlockSize(VstInt32 size) { blockSize = size; }
+
+void VST_Plugin::update_host_display() { updateDisplay(); }
+
+plugin_editor* VST_Plugin::editor_link() const { return nullptr; }
+
+void VST_Plugin::show_busy_indicator() {
+  if (plugin_editor* link = editor_link()) link->set_busy_lamp(1.0f);
+}
+
+void VST_Plugin::hide_busy_indicator() {
+  if (plugin_editor* link = editor_link())
+    if (link->set_busy_lamp(0.0f)) link->refresh_plot();
+}
+
+VST_Plugin::~VST_Plugin() {
+  try {
+    destroy();
+  } catch (const std::exception& e) {
+    show_error_box(nullptr, std::string(e.what()) + ": Seen during destructor");
+  }
+}
+
+void VST_Plugin::destroy() {
+  if (ir_worker) {
+    ir_worker->trigger_kill();
+    if (ir_thread) {
+      ResumeThread(ir_thread);  // start-up may have left it suspended
+      WaitForSingleObject(ir_thread, INFINITE);
+      CloseHandle(ir_thread);
+      ir_thread = nullptr;
+    }
+    delete ir_worker;  // closes its event
+    ir_worker = nullptr;
+  }
+  if (gpu_engine) {
+    gpu_engine->trigger_kill();
+    if (gpu_thread) {
+      WaitForSingleObject(gpu_thread, INFINITE);
+      CloseHandle(gpu_thread);
+      gpu_thread = nullptr;
+    }
+    delete gpu_engine;
+    gpu_engine = nullptr;
+  }
+  delete[] programs;
+  programs = nullptr;
+  current_program = nullptr;
+  delete fir_eq;
+  fir_eq = nullptr;
+  if (dry_delay_line) {
+    for (int ch = 0; ch < 2; ++ch) _aligned_free(dry_delay_line[ch]);
+    std::free(dry_delay_line);
+    dry_delay_line = nullptr;
+  }
+  if (initialised)
+    free_buffers();
+  else
+    free_buffers_quietly();
+  if (ir_lock_initialised) {
+    DeleteCriticalSection(&ir_lock);
+    ir_lock_initialised = false;
+  }
+}
