@@ -18,6 +18,9 @@
 
 #include "vst_host.h"
 
+// Leaks inside the distribution's plug-in are not ours to report.
+extern "C" const char* __lsan_default_suppressions() { return "leak:/lsp-plugins/\n"; }
+
 namespace {
 
 using entry_fn = AEffect* (*)(audioMasterCallback);
@@ -212,6 +215,18 @@ std::string foreign_plugin() {
 TEST(ForeignPlugin, LoadListAndProcessAWav) {
   const std::string path = foreign_plugin();
   if (path.empty()) GTEST_SKIP() << "lsp-plugins-vst is not installed (no comp-delay-stereo.so)";
+  // That library and the core it loads leave a few allocations behind at unload. An
+  // extra reference keeps them mapped, so the leak checker can name them and the
+  // suppression above applies.
+  static const bool kept = [&] {
+    dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path(), ec))
+      if (entry.path().filename().string().rfind("lsp-plugins-vst", 0) == 0)
+        dlopen(entry.path().c_str(), RTLD_NOW | RTLD_LOCAL);
+    return true;
+  }();
+  (void)kept;
   tessary_host::vst_host host;
   host.set_block_size(256);
   ASSERT_TRUE(host.load(path)) << host.error();
