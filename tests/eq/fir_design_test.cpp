@@ -300,6 +300,17 @@ TEST_P(FirDesign, MagnitudeIsTheProductOfHalfGainResponsesSquared) {
   EXPECT_NEAR(at_peak, 6.0, 1e-3);
 }
 
+TEST_P(FirDesign, SinglePeakingBandGivesItsGainAtItsFrequency) {
+  eq_bank eq;
+  eq.band(2, 0.0f, 1000.0f, 12.0f, 1.0f);
+  const int length = 8192;
+  fir_buffers fir(2, length);
+  eq.bank.get_coeffs(fir.out(), length, true);
+  EXPECT_NEAR(20.0 * std::log10(fir_magnitude(fir.data[0], 1000.0, 44100.0)), 12.0, 0.1);
+  EXPECT_NEAR(20.0 * std::log10(fir_magnitude(fir.data[1], 1000.0, 44100.0)), 12.0, 0.1);
+  EXPECT_NEAR(20.0 * std::log10(fir_magnitude(fir.data[0], 15000.0, 44100.0)), 0.0, 0.1);
+}
+
 TEST_P(FirDesign, MinimumPhaseUsesFullGainAndTheFallingHalfWindow) {
   eq_bank eq;
   eq.band(2, 0.0f, 1000.0f, 12.0f, 1.0f);
