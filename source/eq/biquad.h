@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "relaxed.h"
+#include "shared_field.h"
 #include "sin_cos_table.h"
 
 class oversampled_biquad;
@@ -131,35 +131,35 @@ class biquad {
   biquad_design design(float frequency_hz, float gain_db);
   float frequency_limit() const { return sample_rate * 0.5f; }
 
-  relaxed<float> Q{1.0f};
-  relaxed<int32_t> type{peaking};
-  relaxed<float> mode_value{0.0f};
-  relaxed<int32_t> band_class{0};
-  relaxed<float> A{1.0f};
-  relaxed<float> w0{0.0f};
-  relaxed<float> sin_w0{0.0f};
-  relaxed<float> cos_w0{1.0f};
-  relaxed<float> alpha{0.0f};
-  relaxed<float> gain_lfo_rate{1.0f};
-  relaxed<float> frequency_lfo_rate{1.0f};
-  relaxed<float> frequency{250.0f};
-  relaxed<float> frequency_mod_depth{0.0f};
-  relaxed<float> frequency_lfo_phase{0.0f};
-  relaxed<float> sample_rate{1000.0f};
-  relaxed<float> base_sample_rate{0.0f};
-  relaxed<float> gain{0.0f};
-  relaxed<float> gain_mod_depth{0.0f};
-  relaxed<float> gain_lfo_phase{0.0f};
+  shared_field<float> Q{1.0f};
+  shared_field<int32_t> type{peaking};
+  shared_field<float> mode_value{0.0f};
+  shared_field<int32_t> band_class{0};
+  shared_field<float> A{1.0f};
+  shared_field<float> w0{0.0f};
+  shared_field<float> sin_w0{0.0f};
+  shared_field<float> cos_w0{1.0f};
+  shared_field<float> alpha{0.0f};
+  shared_field<float> gain_lfo_rate{1.0f};
+  shared_field<float> frequency_lfo_rate{1.0f};
+  shared_field<float> frequency{250.0f};
+  shared_field<float> frequency_mod_depth{0.0f};
+  shared_field<float> frequency_lfo_phase{0.0f};
+  shared_field<float> sample_rate{1000.0f};
+  shared_field<float> base_sample_rate{0.0f};
+  shared_field<float> gain{0.0f};
+  shared_field<float> gain_mod_depth{0.0f};
+  shared_field<float> gain_lfo_phase{0.0f};
   int32_t gain_lfo_counter = 0;
   int32_t frequency_lfo_counter = 0;
   std::unique_ptr<sin_cos_table> table;
   float history[6] = {};  // x0, x1, x2, y0, y1, y2
-  relaxed<float> raw_a[3]{0.0f, 0.0f, 0.0f};
-  relaxed<float> raw_b[3]{0.0f, 0.0f, 0.0f};
-  relaxed<float> norm_a[3]{0.0f, 0.0f, 0.0f};
-  relaxed<float> norm_b[3]{0.0f, 0.0f, 0.0f};
+  shared_field<float> raw_a[3]{0.0f, 0.0f, 0.0f};
+  shared_field<float> raw_b[3]{0.0f, 0.0f, 0.0f};
+  shared_field<float> norm_a[3]{0.0f, 0.0f, 0.0f};
+  shared_field<float> norm_b[3]{0.0f, 0.0f, 0.0f};
   // Off until the plug-in gives the band its values.
-  relaxed<float> on_value{0.0f};
+  shared_field<float> on_value{0.0f};
 };
 
 // Five bands in turn over a buffer in place, sample by sample, each in direct form I

@@ -9,17 +9,17 @@
 #include <atomic>
 
 template <class T>
-class relaxed {
+class shared_field {
   static_assert(std::atomic<T>::is_always_lock_free, "a band field must never take a lock");
 
  public:
-  constexpr relaxed(T v = T{}) noexcept : value_(v) {}
-  relaxed(const relaxed& other) noexcept : value_(other.load()) {}
-  relaxed& operator=(const relaxed& other) noexcept {
+  constexpr shared_field(T v = T{}) noexcept : value_(v) {}
+  shared_field(const shared_field& other) noexcept : value_(other.load()) {}
+  shared_field& operator=(const shared_field& other) noexcept {
     store(other.load());
     return *this;
   }
-  relaxed& operator=(T v) noexcept {
+  shared_field& operator=(T v) noexcept {
     store(v);
     return *this;
   }
