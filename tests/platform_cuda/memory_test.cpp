@@ -4,8 +4,14 @@
 #include <cuda_runtime.h>
 #include <tessary_cuda_test.h>
 
+#include <cufft.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -183,6 +189,41 @@ TEST_F(Memory, FailureSwitchFailsTheNthCallOnce) {
   EXPECT_EQ(cudaMemset(dev, 0, 16), cudaSuccess);
   EXPECT_EQ(cudaMemset(dev, 0, 16), cudaSuccess);
   cudaFree(dev);
+}
+
+// The switch armed from the environment before the first call: the suite runs itself again
+// with the variable set and only this test selected.
+TEST(FailureSwitchEnvironment, ArmsFromTessaryCudaFail) {
+  if (getenv("TESSARY_CUDA_FAIL_CHILD")) {
+    void* a = nullptr;
+    void* b = nullptr;
+    EXPECT_EQ(cudaMalloc(&a, 16), cudaSuccess);
+    EXPECT_EQ(cudaMalloc(&b, 16), cudaErrorMemoryAllocation);
+    EXPECT_EQ(cudaMalloc(&b, 16), cudaSuccess);
+    cufftHandle plan = 0;
+    EXPECT_EQ(cufftPlan1d(&plan, 128, CUFFT_R2C, 1), CUFFT_ALLOC_FAILED);
+    EXPECT_EQ(cufftPlan1d(&plan, 128, CUFFT_R2C, 1), CUFFT_SUCCESS);
+    cufftDestroy(plan);
+    cudaFree(a);
+    cudaFree(b);
+    return;
+  }
+  char self[4096];
+  const ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(len, 0);
+  self[len] = '\0';
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setenv("TESSARY_CUDA_FAIL", "device_alloc:2,bogus:1,plan:1", 1);
+    setenv("TESSARY_CUDA_FAIL_CHILD", "1", 1);
+    execl(self, self, "--gtest_filter=FailureSwitchEnvironment.*", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(Memory, ConcurrentAllocationsAreCountedExactly) {
