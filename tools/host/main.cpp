@@ -2,10 +2,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -28,6 +30,8 @@ const char* const kUsage =
     "  --load-preset FILE    the same as a program chunk\n"
     "  --program N           select program N\n"
     "  --set I=V             set parameter I to the normalised value V (repeatable)\n"
+    "  --settle-ms MS        wait MS milliseconds after the settings, before processing\n"
+    "                        (lets a plug-in finish work it does on its own threads)\n"
     "  --in FILE --out FILE  process the WAV file FILE, write a 32-bit float WAV\n"
     "  --mixed-blocks        process in blocks of varying size (1..N) instead of N\n"
     "  --compensate          flush and cut the plug-in's latency from the output\n"
@@ -90,6 +94,7 @@ struct options {
   std::vector<std::pair<long, float>> sets;
   bool mixed = false, compensate = false, params = false, programs = false;
   double editor = -1;
+  long settle_ms = 0;
 };
 
 }  // namespace
@@ -132,6 +137,8 @@ int main(int argc, char** argv) {
       if (!value(o.in)) return usage_error("--in needs a file");
     } else if (arg == "--out") {
       if (!value(o.out)) return usage_error("--out needs a file");
+    } else if (arg == "--settle-ms") {
+      if (!value(v) || !parse_int(v, 0, 600000, o.settle_ms)) return usage_error("--settle-ms needs milliseconds");
     } else if (arg == "--mixed-blocks") {
       o.mixed = true;
     } else if (arg == "--compensate") {
@@ -193,6 +200,7 @@ int main(int argc, char** argv) {
     fail("no program " + std::to_string(o.program));
   for (const auto& [index, x] : o.sets)
     if (!host.set_parameter(static_cast<int>(index), x)) fail("no parameter " + std::to_string(index));
+  if (o.settle_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(o.settle_ms));
   if (!o.in.empty()) {
     tessary_host::wav_result r;
     if (host.process_wav(o.in, o.out, o.mixed, o.compensate, &r))

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "fir_cascaded_biquad.h"
+#include "vst_program.h"
 
 namespace {
 
@@ -208,10 +209,14 @@ int response(int argc, char** argv) {
   for (size_t n = 0; n < x.size() && n + latency < y.size(); ++n) aligned[n] = y[n + latency];
   const size_t begin = x.size() / 2, end = x.size() - static_cast<size_t>(latency);
 
-  fir_cascaded_biquad bank(5, rate, 1);
-  bank.set_sample_rate(rate);
-  for (auto [index, value] : settings) {
-    if (index < 2 || index > 26) continue;
+  // The bands as the plug-in holds them: the program's defaults, then the settings.
+  float params[kNumParams];
+  for (int i = 0; i < kNumParams; ++i) params[i] = kParameters[i].default_value;
+  for (auto [index, value] : settings)
+    if (index >= 0 && index < kNumParams) params[index] = value;
+  fir_cascaded_biquad bank(kNumBands, rate, 1);
+  for (int index = 2; index < kNumParams; ++index) {
+    const float value = params[index];
     const int band = (index - 2) / 5;
     switch ((index - 2) % 5) {
       case 0: bank.set_on(band, -1, value); break;
@@ -223,7 +228,11 @@ int response(int argc, char** argv) {
   }
   std::vector<float> fir(static_cast<size_t>(fir_length));
   float* out[1] = {fir.data()};
-  bank.get_coeffs(out, fir_length, true);
+  if (params[kParamFilters] > 0.0f) {
+    bank.get_coeffs(out, fir_length, true);
+  } else {
+    fir[fir_length / 2] = 1.0f;  // the dry path
+  }
 
   std::vector<double> freqs, measured, designed;
   double worst = 0;
