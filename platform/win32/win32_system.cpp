@@ -171,6 +171,10 @@ bool spawn_detached(const std::string& program, const std::string& argument) {
     setsid();
     const pid_t grandchild = fork();
     if (grandchild == 0) {
+      // exec keeps the signal mask; the browser should not inherit the host's.
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
       const int null_fd = open("/dev/null", O_RDWR);
       if (null_fd >= 0) dup2(null_fd, 0);
 #ifdef SYS_close_range
@@ -351,6 +355,12 @@ BOOL win32_probe_instruction(void (*instruction)(void)) {
   sigemptyset(&action.sa_mask);
   if (sigaction(SIGILL, &action, &previous_sigill) != 0) return FALSE;
 
+  // A SIGILL that is blocked when the fault comes kills the process whatever the handler; hosts may block it.
+  sigset_t illegal, previous_mask;
+  sigemptyset(&illegal);
+  sigaddset(&illegal, SIGILL);
+  pthread_sigmask(SIG_UNBLOCK, &illegal, &previous_mask);
+
   sigjmp_buf jump;
   volatile BOOL ran = FALSE;
   if (sigsetjmp(jump, 1) == 0) {
@@ -359,6 +369,7 @@ BOOL win32_probe_instruction(void (*instruction)(void)) {
     ran = TRUE;
   }
   probe_jump = nullptr;
+  pthread_sigmask(SIG_SETMASK, &previous_mask, nullptr);
   sigaction(SIGILL, &previous_sigill, nullptr);
   return ran;
 }

@@ -1,5 +1,6 @@
 // The root folder, message boxes, the shell, libraries, aligned memory and the instruction probe.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -231,6 +232,18 @@ TEST(InstructionProbe, CatchesIllegalInstructions) {
   EXPECT_FALSE(win32_probe_instruction(run_illegal)) << "the handler is in place again for the next probe";
   EXPECT_TRUE(win32_probe_instruction(run_orps));
   EXPECT_FALSE(win32_probe_instruction(nullptr));
+}
+
+// A host may run its threads with SIGILL blocked; the probe must still catch the fault, and keep the mask.
+TEST(InstructionProbe, WorksWithSigillBlocked) {
+  sigset_t illegal, previous, now;
+  sigemptyset(&illegal);
+  sigaddset(&illegal, SIGILL);
+  pthread_sigmask(SIG_BLOCK, &illegal, &previous);
+  EXPECT_FALSE(win32_probe_instruction(run_illegal));
+  pthread_sigmask(SIG_SETMASK, nullptr, &now);
+  EXPECT_TRUE(sigismember(&now, SIGILL));
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 TEST(InstructionProbe, ProbesFromSeveralThreads) {
