@@ -1,6 +1,8 @@
 // The entry of a plug-in library built on the layer, and the test host against it
 // and against a VST 2 plug-in from the distribution, whose code we did not write.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sys/stat.h>
@@ -265,6 +267,68 @@ TEST(ForeignPlugin, LoadListAndProcessAWav) {
   EXPECT_GT(energy, 0.0);  // at its defaults the compensator passes the signal
   host.unload();
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// An X server for the editor test: the session's display, or a private Xvfb.
+class x_server {
+ public:
+  x_server() {
+    if (const char* display = std::getenv("DISPLAY"); display && *display) {
+      ok = true;
+      return;
+    }
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    child = fork();
+    if (child == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      const int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) {
+        dup2(null, 1);
+        dup2(null, 2);
+      }
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "800x600x24",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char number[32] = {};
+    ssize_t got = child > 0 ? read(fds[0], number, sizeof number - 1) : -1;
+    close(fds[0]);
+    if (got <= 0) return;
+    number[got] = '\0';
+    if (char* nl = std::strchr(number, '\n')) *nl = '\0';
+    setenv("DISPLAY", (std::string(":") + number).c_str(), 1);
+    ok = true;
+  }
+  ~x_server() {
+    if (child > 0) {
+      kill(child, SIGTERM);
+      waitpid(child, nullptr, 0);
+      unsetenv("DISPLAY");
+    }
+  }
+  bool ok = false;
+
+ private:
+  pid_t child = -1;
+};
+
+TEST(ForeignPlugin, EditorOpensInAnX11Window) {
+  const std::string path = foreign_plugin();
+  if (path.empty()) GTEST_SKIP() << "lsp-plugins-vst is not installed (no comp-delay-stereo.so)";
+  x_server server;
+  if (!server.ok) GTEST_SKIP() << "no X display and no Xvfb to start one";
+  tessary_host::vst_host host;
+  ASSERT_TRUE(host.load(path)) << host.error();
+  ASSERT_TRUE(host.effect()->flags & effFlagsHasEditor);
+  EXPECT_TRUE(host.run_editor(0.3)) << host.error();
+  host.unload();
 }
 
 }  // namespace
