@@ -1,5 +1,7 @@
 // Level 0 IIR filter objects: taps normalised and the recursion run on the x87 unit at
 // its working precision; only what is stored (outputs, taps, delay values) is rounded.
+#include <cstring>
+
 #include "bulk_kernels.h"
 #include "iir.h"
 #include "memory.h"
@@ -8,6 +10,18 @@
 namespace {
 
 using ext = long double;
+
+// The buffer may start at any byte offset: samples go through memcpy, which any alignment
+// allows.
+inline float ld(const float* p) {
+  float v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline void st(float* p, ext v) {
+  const float f = static_cast<float>(v);
+  std::memcpy(p, &f, 4);
+}
 
 dsp_status set_taps_arbitrary(const float* taps, dsp_iir_state* s) {
   const int32_t n = s->order;
@@ -33,39 +47,39 @@ void run_arbitrary(float* buf, int32_t len, dsp_iir_state* s) {
   float* d = s->delay_line;
   if (n <= 0) {
     const ext b0 = t[0];
-    for (int32_t i = 0; i < len; ++i) buf[i] = static_cast<float>(b0 * buf[i]);
+    for (int32_t i = 0; i < len; ++i) st(buf + i, b0 * ld(buf + i));
     return;
   }
   const float* a = t + n;  // a[k] = a_k for k >= 1
   if (n == 1) {
     const ext b0 = t[0], b1 = t[1], a1 = a[1];
     for (int32_t i = 0; i < len; ++i) {
-      const ext x = buf[i];
+      const ext x = ld(buf + i);
       const ext y = b0 * x + d[0];
       d[0] = static_cast<float>(b1 * x - a1 * y);
-      buf[i] = static_cast<float>(y);
+      st(buf + i, y);
     }
     return;
   }
   int32_t i = 0;
   // Pairs: y0 enters y1 and the delay values unrounded.
   for (; i + 2 <= len; i += 2) {
-    const ext x0 = buf[i], x1 = buf[i + 1];
+    const ext x0 = ld(buf + i), x1 = ld(buf + i + 1);
     const ext y0 = t[0] * x0 + d[0];
     const ext y1 = (t[1] * x0 + (t[0] * x1 + d[1])) - a[1] * y0;
     for (int32_t k = 0; k <= n - 2; ++k)
       d[k] = static_cast<float>(
           (((t[k + 1] * x1 - a[k + 1] * y1) + t[k + 2] * x0) - a[k + 2] * y0) + d[k + 2]);
     d[n - 1] = static_cast<float>(t[n] * x1 - a[n] * y1);
-    buf[i] = static_cast<float>(y0);
-    buf[i + 1] = static_cast<float>(y1);
+    st(buf + i, y0);
+    st(buf + i + 1, y1);
   }
   if (i < len) {
-    const ext x = buf[i];
+    const ext x = ld(buf + i);
     const ext y = t[0] * x + d[0];
     for (int32_t k = 0; k < n; ++k)
       d[k] = static_cast<float>((t[k + 1] * x - a[k + 1] * y) + d[k + 1]);
-    buf[i] = static_cast<float>(y);
+    st(buf + i, y);
   }
 }
 

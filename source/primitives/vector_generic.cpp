@@ -130,6 +130,12 @@ dsp_status dsp_vec_scale_inplace_generic(float value, float* src_dst, int32_t le
   if (value == 1.0f) return DSP_OK;
   if (value == 0.0f) return dsp_vec_zero_generic(src_dst, len);
   const ext v = value;
-  for (int32_t i = 0; i < len; ++i) src_dst[i] = static_cast<float>(src_dst[i] * v);
+  // Any byte offset is accepted: go through memcpy, which every alignment allows.
+  for (int32_t i = 0; i < len; ++i) {
+    float x;
+    std::memcpy(&x, src_dst + i, 4);
+    x = static_cast<float>(x * v);
+    std::memcpy(src_dst + i, &x, 4);
+  }
   return DSP_OK;
 }

@@ -266,6 +266,129 @@ TEST_P(IirTest, NewTapsContinueFromThePresentMemory) {
   expect_close(y.data() + 20, want, 2e-5, "after new taps");
 }
 
+// Byte offsets too: the method must read nothing outside the buffer (the sanitizer build
+// checks that) and give the aligned result up to rounding.
+TEST_P(IirTest, BuffersAtAnyByteOffsetFilterAlike) {
+  for (int order : {1, 2, 3, 4, 6}) {
+    const auto taps = stable_taps(order, 70 + order);
+    for (int n : {9, 30, 1025}) {
+      const auto x = random_signal(n, n + order);
+      const auto want = reference(taps, order, x);
+      for (size_t offset = 0; offset < 16; ++offset) {
+        // Exactly the buffer's bytes, so any read past either end is caught.
+        std::vector<unsigned char> raw(4 * n + offset);
+        unsigned char* p = raw.data() + offset;
+        std::memcpy(p, x.data(), 4 * n);
+        StateGuard g;
+        ASSERT_EQ(dsp_iir_create(&g.s, taps.data(), order, nullptr), DSP_OK);
+        ASSERT_EQ(dsp_iir_filter_inplace(reinterpret_cast<float*>(p), n, g.s), DSP_OK);
+        std::vector<float> y(n);
+        std::memcpy(y.data(), p, 4 * n);
+        const std::string what = "order " + std::to_string(order) + " n " + std::to_string(n) +
+                                 " byte offset " + std::to_string(offset);
+        expect_close(y.data(), want, 2e-5, what.c_str());
+      }
+    }
+  }
+}
+
+// Order 256 and more: 4N >= 1024, so every chunk goes sample by sample.
+TEST_P(IirTest, VeryHighOrderRunsSampleBySample) {
+  const int order = 256;
+  std::vector<float> taps(2 * (order + 1), 0.0f);
+  taps[0] = 0.5f;
+  taps[order] = 0.25f;          // b_N: a delayed copy
+  taps[order + 1] = 1.0f;       // a0
+  taps[2 * order + 1] = -0.5f;  // a_N: y[n] += 0.5 y[n - N]
+  const auto x = random_signal(2000, 9);
+  StateGuard g;
+  ASSERT_EQ(dsp_iir_create(&g.s, taps.data(), order, nullptr), DSP_OK);
+  auto y = x;
+  ASSERT_EQ(dsp_iir_filter_inplace(y.data(), 2000, g.s), DSP_OK);
+  expect_close(y.data(), reference(taps, order, x), 1e-5, "order 256");
+}
+
+// Levels 1 to 4 against level 0 itself, on random signals, orders 1 to 8.
+TEST_P(IirTest, AgreesWithLevelZeroUpToRounding) {
+  for (int order = 1; order <= 8; ++order) {
+    const auto taps = stable_taps(order, 500 + order);
+    const auto x = random_signal(3000, 600 + order);
+    std::vector<float> ours = x, level0 = x;
+    {
+      StateGuard g;
+      ASSERT_EQ(dsp_iir_create(&g.s, taps.data(), order, nullptr), DSP_OK);
+      ASSERT_EQ(dsp_iir_filter_inplace(ours.data(), 1111, g.s), DSP_OK);
+      ASSERT_EQ(dsp_iir_filter_inplace(ours.data() + 1111, 1889, g.s), DSP_OK);
+    }
+    {
+      scoped_level generic(DSP_LEVEL_GENERIC);
+      StateGuard g;
+      ASSERT_EQ(dsp_iir_create(&g.s, taps.data(), order, nullptr), DSP_OK);
+      ASSERT_EQ(dsp_iir_filter_inplace(level0.data(), 3000, g.s), DSP_OK);
+    }
+    std::vector<double> want(level0.begin(), level0.end());
+    expect_close(ours.data(), want, 2e-5, ("order " + std::to_string(order)).c_str());
+  }
+}
+
+class IirSimdTest : public AtEveryLevel {};
+
+TEST_P(IirSimdTest, OrderOneTablesHaveEachLevelsRows) {
+  if (level() == DSP_LEVEL_GENERIC) {
+    const float taps[] = {1.0f, 0.0f, 1.0f, -0.5f};
+    StateGuard g;
+    ASSERT_EQ(dsp_iir_create(&g.s, taps, 1, nullptr), DSP_OK);
+    EXPECT_EQ(g.s->block_taps, nullptr);  // level 0 lays out no tables
+    EXPECT_EQ(g.s->scratch, nullptr);
+    return;
+  }
+  const float taps[] = {3.0f, 1.0f, 2.0f, -1.0f};  // b0 1.5, b1 0.5, a1 -0.5 after /a0
+  StateGuard g;
+  ASSERT_EQ(dsp_iir_create(&g.s, taps, 1, nullptr), DSP_OK);
+  for (auto* p : {g.s->taps, g.s->delay_line, g.s->block_taps, g.s->block_feedback, g.s->scratch})
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+  const float bt[] = {1.5f, 1.5f, 1.5f, 1.5f, 0.5f, 0.5f, 0.5f, 0.5f};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(g.s->block_taps[i], bt[i]) << i;
+  const float d = level() <= DSP_LEVEL_SSE3 ? 1.0f : 0.0f;
+  const float rows[4][4] = {{0.5f, 0.25f, 0.125f, 0.0625f},
+                            {d, 0.5f, 0.25f, 0.125f},
+                            {0.0f, d, 0.5f, 0.25f},
+                            {0.0f, 0.0f, d, 0.5f}};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      EXPECT_EQ(g.s->block_feedback[4 * r + c], rows[r][c]) << "row " << r << " col " << c;
+  // A refused a0 leaves the tables alone too.
+  const float bad[] = {7.0f, 7.0f, 0.0f, 7.0f};
+  EXPECT_EQ(dsp_iir_set_taps(bad, g.s), DSP_ERR_ZERO_DIVISOR);
+  EXPECT_EQ(g.s->block_feedback[0], 0.5f);
+  EXPECT_EQ(g.s->block_taps[0], 1.5f);
+}
+
+// Length 9 with order 2 runs one block (7 sums, 2 steps, a group of four, three singles);
+// length 8 = 4N runs sample by sample. Both against the recursion, with a non-zero memory.
+TEST_P(IirSimdTest, BlockThresholdAndChunkBoundary) {
+  const auto taps = stable_taps(2, 77);
+  const float delay[] = {0.3f, -0.2f};
+  for (int n : {8, 9, 1024, 1025, 2049}) {
+    const auto x = random_signal(n, n);
+    StateGuard g;
+    ASSERT_EQ(dsp_iir_create(&g.s, taps.data(), 2, delay), DSP_OK);
+    auto y = x;
+    ASSERT_EQ(dsp_iir_filter_inplace(y.data(), n, g.s), DSP_OK);
+    expect_close(y.data(), reference(taps, 2, x, {0.3, -0.2}), 2e-5,
+                 ("n " + std::to_string(n)).c_str());
+    // The memory after the call is the recursion's memory.
+    auto more = std::vector<float>(x.begin(), x.begin() + 5);
+    auto full = x;
+    full.insert(full.end(), more.begin(), more.end());
+    ASSERT_EQ(dsp_iir_filter_inplace(more.data(), 5, g.s), DSP_OK);
+    const auto want = reference(taps, 2, full, {0.3, -0.2});
+    for (int i = 0; i < 5; ++i) EXPECT_NEAR(more[i], want[n + i], 2e-5 * (peak(want) + 1));
+  }
+}
+
+TESSARY_AT_EVERY_LEVEL(IirSimdTest);
+
 TESSARY_AT_EVERY_LEVEL(IirTest);
 
 }  // namespace
