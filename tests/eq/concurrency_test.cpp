@@ -59,7 +59,7 @@ TEST(FilterBankThreads, HostWritesDuringDesignsAreKeptAndEveryFirIsSymmetric) {
     double peak = 0.0;
     for (float v : left) peak = std::max(peak, std::fabs(double(v)));
     const int mid = length / 2;
-    for (int k = 1; k <= mid; ++k) ASSERT_NEAR(left[mid - k], left[mid + k], 2e-6 * peak) << design << " " << k;
+    for (int k = 1; k <= mid; ++k) ASSERT_NEAR(left[mid - k], left[mid + k], 2e-5 * peak) << design << " " << k;
   }
   host.join();
   designing = false;

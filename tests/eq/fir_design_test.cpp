@@ -222,7 +222,8 @@ TEST_P(FirDesign, AllBandsOffGiveTheWindowAtTheMiddle) {
 }
 
 // Symmetric once the bands' responses have died out within half the length: the first
-// pass cuts the response off at the buffer's end, the second does not.
+// pass cuts the response off at the buffer's end, the second does not. The bound is
+// float rounding as a low shelf's slow poles amplify it (about 60 ulps of the peak).
 TEST_P(FirDesign, OddLengthsAreSymmetric) {
   for (int length : {3, 1023, 8191, 32767}) {
     eq_bank eq;
@@ -234,7 +235,7 @@ TEST_P(FirDesign, OddLengthsAreSymmetric) {
     for (float v : h) peak = std::max(peak, std::fabs(double(v)));
     const int mid = length / 2;
     for (int k = 1; k <= mid; ++k)
-      ASSERT_NEAR(h[mid - k], h[mid + k], 2e-6 * peak) << length << " k " << k;
+      ASSERT_NEAR(h[mid - k], h[mid + k], 2e-5 * peak) << length << " k " << k;
   }
 }
 
