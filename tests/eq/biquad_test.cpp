@@ -290,7 +290,7 @@ TEST(BandCopy, CopiesSettingsAndCoefficientsButNotClassModeOrHistory) {
   (void)history_out;
 }
 
-TEST(BandModulation, SettersClampAsSpecified) {
+TEST(BandModulation, DepthsAndPhasesAreClamped) {
   biquad band;
   band.set_sample_rate(44100.0f);
   band.set_frequency_modulation_depth(1000.0f);
