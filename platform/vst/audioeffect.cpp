@@ -42,7 +42,7 @@ void process_accumulating_entry(AEffect* e, float** inputs, float** outputs, Vst
   AudioEffect* self = AudioEffect::fromEffect(e);
   if (!self || !inputs || !outputs || frames <= 0) return;
   const VstInt32 channels = e->numOutputs;
-  if (channels <= 0 || channels > 8) return;
+  if (channels <= 0 || channels > 8 || e->numInputs < 0 || e->numInputs > 8) return;
   constexpr VstInt32 kPiece = 256;
   float scratch[8][kPiece];
   float* pieceOut[8];
@@ -51,7 +51,7 @@ void process_accumulating_entry(AEffect* e, float** inputs, float** outputs, Vst
     for (VstInt32 done = 0; done < frames; done += kPiece) {
       const VstInt32 n = frames - done < kPiece ? frames - done : kPiece;
       for (VstInt32 c = 0; c < channels; ++c) pieceOut[c] = scratch[c];
-      for (VstInt32 c = 0; c < e->numInputs && c < 8; ++c) pieceIn[c] = inputs[c] + done;
+      for (VstInt32 c = 0; c < e->numInputs; ++c) pieceIn[c] = inputs[c] + done;
       self->processReplacing(pieceIn, pieceOut, n);
       for (VstInt32 c = 0; c < channels; ++c)
         for (VstInt32 i = 0; i < n; ++i) outputs[c][done + i] += scratch[c][i];
@@ -184,7 +184,10 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
       editor->setHostDisplay(reinterpret_cast<void*>(value));
       return editor->open(ptr) ? 1 : 0;
     case effEditClose:
-      if (editor) editor->close();
+      if (editor) {
+        editor->close();
+        editor->setHostDisplay(nullptr);
+      }
       return 0;
     case effEditIdle:
       if (editor) editor->idle();

@@ -172,6 +172,16 @@ TEST_F(Dispatcher, NothingThrownReachesTheHost) {
   EXPECT_EQ(c[0], 1.0f);
 }
 
+TEST_F(Dispatcher, ObsoleteAccumulatingProcessAddsOntoTheOutputs) {
+  // Longer than the entry's internal piece, so the pieces must join up.
+  std::vector<float> a(700), b(700), c(700, 1.0f), d(700, 1.0f);
+  for (int i = 0; i < 700; ++i) a[i] = b[i] = static_cast<float>(i);
+  float* in[] = {a.data(), b.data()};
+  float* out[] = {c.data(), d.data()};
+  fx->process(fx, in, out, 700);
+  for (int i = 0; i < 700; i += 37) EXPECT_EQ(d[i], 1.0f + i) << i;  // gain 2 x 0.5
+}
+
 TEST_F(Dispatcher, MainsChangedOnlyPassesChangesOfState) {
   // Ardour switches on twice in a row.
   dispatch(effMainsChanged, 0, 1);
