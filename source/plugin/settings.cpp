@@ -53,14 +53,20 @@ std::string read_text(HKEY hive, const char* name, const read_steps& steps) {
   if (RegOpenKeyExA(hive, kKey, 0, KEY_READ, &key.key) != ERROR_SUCCESS) steps.raise(steps.open);
   DWORD size = 0;
   if (RegQueryValueExA(key.key, name, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS) steps.raise(steps.size);
-  std::unique_ptr<char[]> buffer(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
-  if (!buffer) steps.raise(steps.read);
-  // The value may have grown since its size was read; that is a failed read like any other.
-  if (RegQueryValueExA(key.key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer.get()), &size) !=
-      ERROR_SUCCESS)
-    steps.raise(steps.read);
-  buffer[size] = '\0';
-  return std::string(buffer.get());
+  // Another instance may rewrite the value between the two queries (99 -> 100 runs); when it grew, the
+  // registry says so and gives the new size, and the read is simply made again.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
+    if (!buffer) steps.raise(steps.read);
+    const LSTATUS status =
+        RegQueryValueExA(key.key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer.get()), &size);
+    if (status == ERROR_MORE_DATA) continue;
+    if (status != ERROR_SUCCESS) steps.raise(steps.read);
+    buffer[size] = '\0';
+    return std::string(buffer.get());
+  }
+  steps.raise(steps.read);
+  return {};
 }
 
 // Decimal conversion as the C library's atoi does it on a 32-bit long: white space, a sign, digits; no digits

@@ -3,7 +3,10 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
+#include <vector>
 #include <stdexcept>
 #include <string>
 
@@ -233,6 +236,33 @@ TEST_F(Settings, ValueThatCannotBeSetNamesTheSetStep) {
   EXPECT_EQ(failure_of([] { set_runs_setting(2); }), runs_error(5));
   EXPECT_EQ(failure_of([] { set_latency_setting(2); }), loading_error(7));
   EXPECT_EQ(get_runs_setting(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The functions hold no state: threads of one process may read and write at once.
+TEST_F(Settings, CallsFromSeveralThreadsAtOnce) {
+  root.write_settings("HKLM", {{"Latency", "8192"}, {"Runs", "0"}, {"CudaBlockSize", "512"}});
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([t, &wrong] {
+      for (int i = 0; i < 25; ++i) {
+        try {
+          set_runs_setting(t * 100 + i);
+          const int runs = get_runs_setting();
+          wrong += runs < 0 || runs >= 400 || runs % 100 >= 25;
+          wrong += get_latency_setting() != 8192;
+          wrong += get_cuda_block_size_setting() != 512;
+        } catch (const std::exception&) {
+          ++wrong;
+        }
+      }
+    });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace
