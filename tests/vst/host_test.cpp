@@ -197,6 +197,13 @@ TEST(Host, CommandLine) {
   const std::vector<float> source = test_signal(1, 3000);
   for (int f = 0; f < 3000; f += 97) EXPECT_FLOAT_EQ(samples[static_cast<size_t>(2 * f + 1)], 2.0f * source[f]);
   EXPECT_EQ(std::filesystem::file_size(chunk), 4 * sizeof(float) * 7);
+  // --compensate cuts the reported latency (64) from the start and flushes the end:
+  // the sample effect reports latency without delaying, so its output runs 64 early.
+  EXPECT_EQ(run("--set 0=1.0 --compensate --in " + wav_in + " --out " + wav_out + " " SAMPLE_PLUGIN_PATH), 0);
+  const std::vector<float> cut = read_wav(wav_out, info);
+  ASSERT_EQ(info.frames, 3000);
+  for (int f = 0; f < 3000 - 64; f += 89) EXPECT_FLOAT_EQ(cut[static_cast<size_t>(2 * f)], 2.0f * source[f + 64]);
+  EXPECT_EQ(cut[2 * 2999], 0.0f);
   EXPECT_EQ(run("--load-chunk " + chunk + " " SAMPLE_PLUGIN_PATH), 0);
   EXPECT_EQ(run("--load-chunk " + wav_in + " " SAMPLE_PLUGIN_PATH), 1);  // refused size
   std::filesystem::remove_all(dir);

@@ -201,6 +201,7 @@ int main(int argc, char** argv) {
   for (const auto& [index, x] : o.sets)
     if (!host.set_parameter(static_cast<int>(index), x)) fail("no parameter " + std::to_string(index));
   if (o.settle_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(o.settle_ms));
+  const int32_t latency_at_load = fx->initialDelay;
   if (!o.in.empty()) {
     tessary_host::wav_result r;
     if (host.process_wav(o.in, o.out, o.mixed, o.compensate, &r))
@@ -208,6 +209,7 @@ int main(int argc, char** argv) {
                   r.channels, r.sample_rate, o.out.c_str());
     else
       fail(host.error());
+    if (fx->initialDelay != latency_at_load) std::printf("latency:   %d samples once running\n", fx->initialDelay);
   }
   if (o.params)
     for (const auto& p : host.parameters())

@@ -297,15 +297,16 @@ bool vst_host::process_wav(const std::string& in_path, const std::string& out_pa
     error_text = "cannot read the samples of " + in_path;
     return false;
   }
+  if (static_cast<float>(info.samplerate) != rate) set_sample_rate(static_cast<float>(info.samplerate));
+  const bool was_running = running;
+  if (!running) resume();
+  // Read after switching on: some plug-ins settle their latency only then.
   const int32_t latency = compensate ? std::max(fx->initialDelay, 0) : 0;
   std::vector<std::vector<float>> in(static_cast<size_t>(channels),
                                      std::vector<float>(static_cast<size_t>(got) + static_cast<size_t>(latency)));
   for (sf_count_t f = 0; f < got; ++f)
     for (int c = 0; c < channels; ++c) in[c][static_cast<size_t>(f)] = interleaved[static_cast<size_t>(f) * channels + c];
 
-  if (static_cast<float>(info.samplerate) != rate) set_sample_rate(static_cast<float>(info.samplerate));
-  const bool was_running = running;
-  if (!running) resume();
   std::vector<std::vector<float>> out;
   uint32_t seed = 12345;
   auto mixed = [&](int32_t remaining) {
