@@ -385,6 +385,24 @@ TEST(FirWindows, HalfWindowIsTheFallingHalfOfTwiceTheLength) {
   for (int k = 1; k < length; ++k) EXPECT_EQ(fir.data[0][k], 0.0f);
 }
 
+TEST(FilterBankRelease, FailedConstructionReportsAndReleasesWhatItTook) {
+  // The aligned allocations of construction, in order: window, half window, temporary,
+  // the six taps, the filter state.
+  const char* messages[] = {"Memory allocation error in init_window_memory #1",
+                            "Memory allocation error in init_window_memory #2",
+                            "Memory allocation error in init_window_memory #3",
+                            "Memory allocation error in fir_cascaded_biquad #3",
+                            "Memory allocation error in fir_cascaded_biquad #4"};
+  for (int failing = 0; failing < 5; ++failing) {
+    counting_heap heap;
+    heap.fail_at = failing;
+    EXPECT_EQ(message_of([] { fir_cascaded_biquad bank(5, 44100, 2); }), messages[failing]);
+  }
+  counting_heap heap;
+  { fir_cascaded_biquad bank(5, 44100, 2); }
+  EXPECT_EQ(heap.allocations, 5);
+}
+
 TEST(FilterBankRelease, MissingTableIsReportedByTheDestructor) {
   auto* bank = new fir_cascaded_biquad(5, 44100, 2);
   bank->free_biquads();
