@@ -275,6 +275,7 @@ bool parse_data(std::string_view text, reg_value& value) {
 }
 
 std::optional<hive> parse(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // editors may save with a UTF-8 mark
   std::vector<std::string> lines;
   {
     size_t begin = 0;

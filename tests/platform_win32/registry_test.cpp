@@ -101,7 +101,7 @@ TEST_F(Registry, KeepsEveryTypeAndByte) {
 
 TEST_F(Registry, ReadsWhatAPersonOrAnInstallerMayWrite) {
   root.write("registry/HKLM.reg",
-             "Windows Registry Editor Version 5.00\r\n"
+             "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n"
              "; comment\r\n"
              "\r\n"
              "[software\\quorbel\\TESSARY (Vanta Edition)]\r\n"
