@@ -44,11 +44,17 @@ void feedforward_fixed_unaligned(const float* src, float* dst, int32_t count, co
                                  int32_t j) {
   __m128 b[N + 1];
   for (int k = 0; k <= N; ++k) b[k] = _mm_load_ps(bt + 4 * k);
-  for (; j + 4 <= count; j += 4) {
-    __m128 acc = _mm_mul_ps(b[N], _mm_loadu_ps(src + j));
-    for (int m = 1; m <= N; ++m) acc = _mm_add_ps(acc, _mm_mul_ps(b[N - m], _mm_loadu_ps(src + j + m)));
-    _mm_storeu_ps(dst + j, acc);
-  }
+  auto group = [&](int32_t g) {
+    __m128 acc = _mm_mul_ps(b[N], _mm_loadu_ps(src + g));
+    for (int m = 1; m <= N; ++m)
+      acc = _mm_add_ps(acc, _mm_mul_ps(b[N - m], _mm_loadu_ps(src + g + m)));
+    _mm_storeu_ps(dst + g, acc);
+  };
+  // 16 outputs per pass for orders 0 and 1, 8 for orders 2 and 3, then groups of four.
+  constexpr int32_t kPass = N <= 1 ? 16 : 8;
+  for (; j + kPass <= count; j += kPass)
+    for (int32_t g = 0; g < kPass; g += 4) group(j + g);
+  for (; j + 4 <= count; j += 4) group(j);
   for (; j < count; ++j) {
     float s = bt[4 * N] * ld(src + j);
     for (int m = 1; m <= N; ++m) s += bt[4 * (N - m)] * ld(src + j + m);

@@ -42,14 +42,17 @@ int32_t feedforward_aligned_fixed(const float* src, float* dst, int32_t j, int32
                                   const float* bt) {
   __m128 b[N + 1];
   for (int k = 0; k <= N; ++k) b[k] = _mm_load_ps(bt + 4 * k);
+  // Each group's upper block is the next group's lower one.
+  __m128 lo = j < end ? _mm_load_ps(src + j) : _mm_setzero_ps();
   for (; j < end; j += 4) {
-    const __m128 lo = _mm_load_ps(src + j);
     const __m128 hi = N > 0 ? _mm_load_ps(src + j + 4) : lo;
     __m128 acc = _mm_mul_ps(b[N], lo);
     if constexpr (N >= 1) acc = _mm_add_ps(acc, _mm_mul_ps(b[N - 1], shifted<1>(lo, hi)));
     if constexpr (N >= 2) acc = _mm_add_ps(acc, _mm_mul_ps(b[N - 2], shifted<2>(lo, hi)));
     if constexpr (N >= 3) acc = _mm_add_ps(acc, _mm_mul_ps(b[N - 3], shifted<3>(lo, hi)));
     _mm_storeu_ps(dst + j, acc);
+    if constexpr (N > 0) lo = hi;
+    else if (j + 4 < end) lo = _mm_load_ps(src + j + 4);
   }
   return j;
 }
