@@ -25,6 +25,7 @@
 #include <string.h>
 
 #include <array>
+#include <tuple>
 #include <utility>
 
 #include "cuda_runtime.h"
@@ -38,10 +39,10 @@
 
 // Where a thread is in its launch; filled in by the runtime before each thread runs.
 struct __tessary_thread_context {
-  uint3 thread;
   uint3 block;
   dim3 block_dim;
   dim3 grid_dim;
+  unsigned int current;  // linear index in the block of the thread running (set by the entry)
 };
 
 // Per module (internal linkage per library): the kernel's own copies of the built-in indices.
@@ -57,12 +58,13 @@ inline void __syncthreads() { __tessary_syncthreads(); }
 
 // One kernel of a CPU image: its registered name, the host stub it is registered under, the
 // bytes its parameters take (naturally aligned, pointer-sized pointers) and its entry, which
-// unpacks the parameters from the launch's argument bytes and runs one thread.
+// unpacks the parameters from the launch's argument bytes and runs threads [first, end) of the
+// block in ctx, one after another, recording in ctx->current which one is running.
 struct __tessary_cpu_entry {
   const char* name;
   const void* host_fun;
   size_t arg_bytes;
-  void (*run)(const __tessary_thread_context* ctx, const unsigned char* args);
+  void (*run)(__tessary_thread_context* ctx, const unsigned char* args, unsigned int first, unsigned int end);
 };
 
 // What the CPU build hands to __cudaRegisterFatBinary.
@@ -96,15 +98,30 @@ struct __tessary_kernel_thunk<Kernel> {
     return v;
   }
   template <size_t... I>
-  static void call(const unsigned char* args, std::index_sequence<I...>) {
-    Kernel(load<A>(args + offsets[I])...);
-  }
-  static void run(const __tessary_thread_context* ctx, const unsigned char* args) {
-    threadIdx = ctx->thread;
+  static void run_threads(__tessary_thread_context* ctx, const unsigned char* args, unsigned int first,
+                          unsigned int end, std::index_sequence<I...>) {
+    // Unpacked once: a kernel takes its parameters by value, so every thread may get the same.
+    const std::tuple<A...> params(load<A>(args + offsets[I])...);
     blockIdx = ctx->block;
     blockDim = ctx->block_dim;
     gridDim = ctx->grid_dim;
-    call(args, std::index_sequence_for<A...>{});
+    const unsigned int bx = ctx->block_dim.x, by = ctx->block_dim.y;
+    uint3 t{first % bx, (first / bx) % by, first / (bx * by)};
+    for (unsigned int linear = first; linear < end; ++linear) {
+      ctx->current = linear;
+      threadIdx = t;
+      Kernel(std::get<I>(params)...);
+      if (++t.x == bx) {
+        t.x = 0;
+        if (++t.y == by) {
+          t.y = 0;
+          ++t.z;
+        }
+      }
+    }
+  }
+  static void run(__tessary_thread_context* ctx, const unsigned char* args, unsigned int first, unsigned int end) {
+    run_threads(ctx, args, first, end, std::index_sequence_for<A...>{});
   }
 };
 

@@ -180,46 +180,73 @@ bool stream_is_live(Device& d, cudaStream_t s) {
   return d.streams.count(s) != 0;
 }
 
-// Runs one thread with `allowed` barriers to pass; true when it stopped at a further barrier.
-bool run_thread(const __tessary_cpu_entry* entry, const __tessary_thread_context* ctx,
-                const unsigned char* args, int allowed) {
-  barrier.allowed = allowed;
-  barrier.passed = 0;
-#if defined(TESSARY_PARK_BY_EXCEPTION)
-  try {
-    entry->run(ctx, args);
-  } catch (const Parked&) {
-    return true;
-  }
-  return false;
-#else
-  if (_setjmp(barrier.park) == 0) {
-    entry->run(ctx, args);
-    return false;
-  }
-  return true;
-#endif
-}
-
-// One block: every thread runs to its barrier (or to its end), then the parked threads run
-// again past it. A thread that stops at a second barrier is a launch failure.
+// One block. First every thread runs up to its barrier (parking there) or to its end; then the
+// parked threads run again, pass the barrier and must finish: a thread that stops at a second
+// barrier fails the launch. A park leaves the entry's loop, so the loop is resumed after the
+// parked thread.
 bool run_block(const __tessary_cpu_entry* entry, __tessary_thread_context& ctx, const unsigned char* args,
                bool* parked) {
   const dim3 b = ctx.block_dim;
   const unsigned threads = b.x * b.y * b.z;
+  BarrierState& bs = barrier;
+  for (unsigned t = 0; t < threads; ++t) parked[t] = false;
+  bs.allowed = 0;
+  bs.passed = 0;
+#if defined(TESSARY_PARK_BY_EXCEPTION)
   bool any_parked = false;
-  for (unsigned t = 0; t < threads; ++t) {
-    ctx.thread = uint3{t % b.x, (t / b.x) % b.y, t / (b.x * b.y)};
-    parked[t] = run_thread(entry, &ctx, args, 0);
-    any_parked |= parked[t];
+  unsigned next = 0;
+  while (next < threads) {
+    try {
+      entry->run(&ctx, args, next, threads);
+      next = threads;
+    } catch (const Parked&) {
+      parked[ctx.current] = true;
+      any_parked = true;
+      next = ctx.current + 1;
+    }
   }
   if (!any_parked) return true;
+  bs.allowed = 1;
   for (unsigned t = 0; t < threads; ++t) {
     if (!parked[t]) continue;
-    ctx.thread = uint3{t % b.x, (t / b.x) % b.y, t / (b.x * b.y)};
-    if (run_thread(entry, &ctx, args, 1)) return false;
+    bs.passed = 0;
+    try {
+      entry->run(&ctx, args, t, t + 1);
+    } catch (const Parked&) {
+      return false;
+    }
   }
   return true;
+#else
+  // Locals that change between _setjmp and a return to it must be volatile.
+  volatile bool any_parked = false;
+  volatile unsigned next = 0;
+  if (_setjmp(bs.park) != 0) {
+    parked[ctx.current] = true;
+    any_parked = true;
+    next = ctx.current + 1;
+  }
+  while (next < threads) {
+    const unsigned first = next;
+    next = threads;
+    entry->run(&ctx, args, first, threads);
+  }
+  if (!any_parked) return true;
+  bs.allowed = 1;
+  volatile unsigned t = 0;
+  volatile bool failed = false;
+  if (_setjmp(bs.park) != 0) {
+    failed = true;
+  }
+  while (t < threads && !failed) {
+    const unsigned u = t;
+    t = u + 1;
+    if (!parked[u]) continue;
+    bs.passed = 0;
+    entry->run(&ctx, args, u, u + 1);
+  }
+  return !failed;
+#endif
 }
 
 bool valid_configuration(const dim3& grid, const dim3& block, size_t shared) {
