@@ -1,0 +1,136 @@
+// The audio path: the dry delay line, the output gain, the equalised path and the
+// changes a host makes while the plug-in runs.
+#include <chrono>
+#include <cmath>
+#include <random>
+
+#include "fir_cascaded_biquad.h"
+#include "plugin_host.h"
+
+namespace {
+
+constexpr int kDelay = 8192;      // 8192 taps, blocks of 2048
+constexpr int kBlockLength = 2048;
+
+std::vector<float> noise(size_t n, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+  std::vector<float> v(n);
+  for (float& x : v) x = uniform(random);
+  return v;
+}
+
+// Runs `in` through the plug-in in blocks whose sizes cycle through `blocks`.
+std::vector<float> run(plugin_instance& plugin, const std::vector<float>& in, const std::vector<int>& blocks) {
+  std::vector<float> left(in.size()), right(in.size());
+  size_t at = 0;
+  for (size_t b = 0; at < in.size(); ++b) {
+    const int n = std::min<int>(blocks[b % blocks.size()], static_cast<int>(in.size() - at));
+    plugin.process(in.data() + at, left.data() + at, right.data() + at, n);
+    for (int i = 0; i < n; ++i) EXPECT_EQ(left[at + i], right[at + i]);
+    at += n;
+  }
+  return left;
+}
+
+class PluginAudio : public ::testing::Test {
+ protected:
+  installation install;
+  plugin_instance plugin;
+};
+
+TEST_F(PluginAudio, FiltersOffDelaysByTheLatencyForMixedBlocks) {
+  plugin.set(1, 0.0f);
+  const std::vector<float> in = noise(3 * 131072, 1);
+  for (float gain : {0.5f, 1.0f, 0.0f}) {
+    plugin.dispatch(effMainsChanged, 0, 0);
+    plugin.dispatch(effMainsChanged, 0, 1);  // resume clears the delay line
+    plugin.set(0, gain);
+    const std::vector<float> out = run(plugin, in, {1, 7, 131072, 513, 4096});
+    for (size_t i = 0; i < out.size(); ++i) {
+      const float expected = i < kDelay ? 0.0f : 2.0f * gain * in[i - kDelay];
+      ASSERT_EQ(out[i], expected) << "gain " << gain << " sample " << i;
+    }
+  }
+}
+
+TEST_F(PluginAudio, BlocksLongerThanTheMaximumGiveSilence) {
+  plugin.set(1, 0.0f);
+  std::vector<float> in(131073, 1.0f), left(131073, 5.0f), right(131073, 5.0f);
+  plugin.process(in.data(), left.data(), right.data(), 131073);
+  for (size_t i = 0; i < left.size(); ++i) ASSERT_EQ(left[i], 0.0f) << i;
+  plugin.process(in.data(), left.data(), right.data(), 131072);  // the maximum is processed
+  EXPECT_EQ(left[kDelay], 1.0f);
+}
+
+TEST_F(PluginAudio, FiltersOnGiveTheDesignedFir) {
+  const std::vector<std::pair<int, float>> settings = {
+      {1, 1.0f}, {2, 1.0f}, {3, 1.0f}, {5, 0.8f},  {12, 1.0f}, {15, 0.2f},
+      {16, 0.7f}, {22, 1.0f}, {23, 0.5f}, {24, 0.85f}};
+  plugin.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+  for (auto [index, value] : settings) plugin.set(index, value);
+  let_worker_run();
+
+  fir_cascaded_biquad bank(5, 48000, 1);
+  const float defaults[27] = {0.5f, 1, 0, 0, 0.2f, 0.5f, 0.5f, 0, 0, 0.4f, 0.5f, 0.5f, 0, 0, 0.6f, 0.5f,
+                              0.5f, 0, 0, 0.8f, 0.5f, 0.5f, 0, 0, 1.0f, 0.5f, 0.5f};
+  float params[27];
+  std::copy(defaults, defaults + 27, params);
+  for (auto [index, value] : settings) params[index] = value;
+  for (int band = 0; band < 5; ++band) {
+    bank.set_on(band, -1, params[5 * band + 2]);
+    bank.set_frequency_normalised(band, -1, params[5 * band + 4]);
+    bank.set_gain_normalised(band, -1, params[5 * band + 5]);
+    bank.set_q_normalised(band, -1, params[5 * band + 6]);
+    bank.set_mode_normalised(band, -1, params[5 * band + 3]);
+  }
+  std::vector<float> fir(8192);
+  float* out[1] = {fir.data()};
+  bank.get_coeffs(out, 8192, true);
+
+  std::vector<float> impulse(2 * kBlockLength + 8192 + 4096, 0.0f);
+  impulse[0] = 1.0f;
+  const std::vector<float> response = run(plugin, impulse, {512});
+  for (int i = 0; i < 2 * kBlockLength; ++i) ASSERT_NEAR(response[i], 0.0f, 1e-6f) << i;
+  for (int k = 0; k < 8192; ++k) ASSERT_NEAR(response[2 * kBlockLength + k], fir[k], 1e-5f) << k;
+  // The centre of the linear-phase FIR lands at the reported latency.
+  EXPECT_NEAR(response[kDelay], fir[4096], 1e-5f);
+}
+
+TEST_F(PluginAudio, SampleRateChangeKeepsTheTopBandBelowHalfTheRate) {
+  plugin.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+  plugin.set(22, 1.0f);
+  plugin.set(24, 1.0f);  // band 5 at the top of its range
+  plugin.dispatch(effSetSampleRate, 0, 0, nullptr, 32000.0f);
+  EXPECT_LE(std::stof(plugin.text(effGetParamDisplay, 24)), 16000.0f);
+  EXPECT_FLOAT_EQ(plugin.get(24), 1.0f);
+}
+
+TEST_F(PluginAudio, ClosingWhileTheWorkerWaitsEndsTheWorkerFirst) {
+  plugin.set(2, 1.0f);  // a band change with the filters on wakes the worker
+  std::this_thread::sleep_for(std::chrono::milliseconds(80));  // inside its 100 ms wait
+  const auto start = std::chrono::steady_clock::now();
+  plugin.close();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(install.messages(), "");
+}
+
+TEST(PluginInstances, EachWakesOnlyItsOwnWorker) {
+  installation install;
+  plugin_instance a, b;
+  for (auto* p : {&a, &b}) p->dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+  let_worker_run();
+  a.set(12, 1.0f);
+  a.set(15, 0.0f);  // -20 dB at band 3 on a only
+  let_worker_run();
+  std::vector<float> tone(32768);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = std::sin(2 * 3.14159265 * 2800.0 * i / 48000.0);
+  const std::vector<float> out_a = run(a, tone, {512}), out_b = run(b, tone, {512});
+  double energy_a = 0, energy_b = 0, energy_in = 0;
+  for (size_t i = 20000; i < tone.size(); ++i)
+    energy_a += out_a[i] * out_a[i], energy_b += out_b[i] * out_b[i], energy_in += tone[i] * tone[i];
+  EXPECT_LT(energy_a, 0.1 * energy_in);
+  EXPECT_NEAR(energy_b / energy_in, 1.0, 0.05);
+}
+
+}  // namespace
