@@ -19,6 +19,7 @@
 //   static const __tessary_cpu_module module(image_text, entries);
 // registers the image (__cudaRegisterFatBinary) and each kernel's host stub under its
 // mangled name (__cudaRegisterFunction) while the library loads, and unregisters on unload.
+// Register a kernel only in the file that defines it: the built-in indices below are per file.
 #pragma once
 
 #include <stddef.h>
