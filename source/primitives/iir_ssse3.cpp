@@ -57,23 +57,26 @@ int32_t feedforward_aligned_fixed(const float* src, float* dst, int32_t j, int32
   return j;
 }
 
-// Orders of 4 and more: the four oldest taps start each group's sum, further taps add to
-// it, four at a time.
-int32_t feedforward_aligned_general(const float* src, float* dst, int32_t j, int32_t end,
+// Orders of 4 and more, in passes over the scratch: the first pass writes each group's
+// sum of the four oldest taps, every further pass adds the next (up to) four taps.
+int32_t feedforward_aligned_general(const float* src, float* dst, int32_t j0, int32_t end,
                                     const float* bt, int32_t n) {
-  for (; j < end; j += 4) {
-    __m128 acc = _mm_setzero_ps();
-    for (int32_t q = 0; 4 * q <= n; ++q) {
+  for (int32_t q = 0; 4 * q <= n; ++q) {
+    const int32_t taps_here = n - 4 * q + 1 < 4 ? n - 4 * q + 1 : 4;
+    const bool need_hi = 4 * q + 1 <= n;
+    for (int32_t j = j0; j < end; j += 4) {
       const __m128 lo = _mm_load_ps(src + j + 4 * q);
-      const __m128 hi = 4 * q + 1 <= n ? _mm_load_ps(src + j + 4 * q + 4) : lo;
-      for (int r = 0; r < 4 && 4 * q + r <= n; ++r) {
-        const __m128 p = _mm_mul_ps(_mm_load_ps(bt + 4 * (n - 4 * q - r)), shifted_by(r, lo, hi));
-        acc = (q == 0 && r == 0) ? p : _mm_add_ps(acc, p);
-      }
+      const __m128 hi = need_hi ? _mm_load_ps(src + j + 4 * q + 4) : lo;
+      __m128 acc = q == 0 ? _mm_mul_ps(_mm_load_ps(bt + 4 * n), lo)
+                          : _mm_add_ps(_mm_loadu_ps(dst + j),
+                                       _mm_mul_ps(_mm_load_ps(bt + 4 * (n - 4 * q)), lo));
+      for (int r = 1; r < taps_here; ++r)
+        acc = _mm_add_ps(acc, _mm_mul_ps(_mm_load_ps(bt + 4 * (n - 4 * q - r)),
+                                         shifted_by(r, lo, hi)));
+      _mm_storeu_ps(dst + j, acc);
     }
-    _mm_storeu_ps(dst + j, acc);
   }
-  return j;
+  return end;
 }
 
 }  // namespace

@@ -121,20 +121,22 @@ void dsp_iir_run_sections(float* buf, int32_t len, dsp_iir_state* s) {
     if (s->tag == DSP_IIR_BIQUAD_TDF2) {
       float* d = s->delay_line + 2 * q;
       for (int32_t i = 0; i < len; ++i) {
-        const float x = buf[i];
+        float x;
+        std::memcpy(&x, buf + i, 4);  // any byte offset
         const float y = b0 * x + d[0];
         d[0] = (b1 * x + d[1]) - a1 * y;
         d[1] = b2 * x - a2 * y;
-        buf[i] = y;
+        std::memcpy(buf + i, &y, 4);
       }
     } else {
       // x[n-2], x[n-1], y[n-2], y[n-1]
       float* m = s->delay_line + 4 * q;
       for (int32_t i = 0; i < len; ++i) {
-        const float x = buf[i];
+        float x;
+        std::memcpy(&x, buf + i, 4);
         const float y = b0 * x + b1 * m[1] + b2 * m[0] - a1 * m[3] - a2 * m[2];
         m[0] = m[1], m[1] = x, m[2] = m[3], m[3] = y;
-        buf[i] = y;
+        std::memcpy(buf + i, &y, 4);
       }
     }
   }

@@ -387,6 +387,39 @@ TEST_P(IirSimdTest, BlockThresholdAndChunkBoundary) {
   }
 }
 
+// Nothing creates the section kinds; a state laid out by hand shows how the operations
+// treat them: six taps per section stored as five, a zero a0 (and, except in the generic
+// direct-form-I setter, a zero b0) refused, and the cascade run in order.
+TEST_P(IirSimdTest, SectionKindsRunTheirCascade) {
+  const bool simd = level() != DSP_LEVEL_GENERIC;
+  for (dsp_iir_kind kind : {DSP_IIR_BIQUAD_TDF2, DSP_IIR_BIQUAD_DF1}) {
+    const int32_t order = kind == DSP_IIR_BIQUAD_TDF2 ? 2 : 4;  // state values of one section
+    const int32_t size = dsp_iir_layout_size(order, kind, simd);
+    ASSERT_GT(size, 0);
+    void* block = dsp_alloc_bytes(size);
+    dsp_iir_state* s = dsp_iir_layout(block, order, kind, simd);
+    s->section_count = 1;
+    EXPECT_EQ(s->scratch2 != nullptr, simd);
+    const float taps[] = {1.0f, 0.4f, 0.2f, 2.0f, -0.6f, 0.3f};
+    ASSERT_EQ(dsp_iir_set_taps(taps, s), DSP_OK);
+    EXPECT_FLOAT_EQ(s->taps[3], -0.3f);
+    ASSERT_EQ(dsp_iir_set_delay_line(s, nullptr), DSP_OK);
+    const float zero_a0[] = {1, 1, 1, 0, 1, 1};
+    EXPECT_EQ(dsp_iir_set_taps(zero_a0, s), DSP_ERR_ZERO_DIVISOR);
+    const float zero_b0[] = {0, 1, 1, 1, 0, 0};
+    const bool b0_refused = simd || kind == DSP_IIR_BIQUAD_TDF2;
+    EXPECT_EQ(dsp_iir_set_taps(zero_b0, s), b0_refused ? DSP_ERR_ZERO_DIVISOR : DSP_OK);
+    ASSERT_EQ(dsp_iir_set_taps(taps, s), DSP_OK);
+    const auto x = random_signal(50, 4);
+    auto y = x;
+    ASSERT_EQ(dsp_iir_filter_inplace(y.data(), 50, s), DSP_OK);
+    expect_close(y.data(), reference({1.0f, 0.4f, 0.2f, 2.0f, -0.6f, 0.3f}, 2, x), 1e-5,
+                 kind == DSP_IIR_BIQUAD_TDF2 ? "tdf2" : "df1");
+    EXPECT_EQ(dsp_iir_destroy(s), DSP_OK);  // not owned: the block stays
+    dsp_free(block);
+  }
+}
+
 TESSARY_AT_EVERY_LEVEL(IirSimdTest);
 
 TESSARY_AT_EVERY_LEVEL(IirTest);
