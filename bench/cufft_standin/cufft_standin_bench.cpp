@@ -65,13 +65,16 @@ void BM_Fftw(benchmark::State& state) {
   fftwf_free(X);
 }
 
-BENCHMARK(BM_Standin)->RangeMultiplier(2)->Range(256, 65536);
-BENCHMARK(BM_Fftw)->RangeMultiplier(2)->Range(256, 65536);
-
 class Recorder : public benchmark::ConsoleReporter {
  public:
+  // Fastest repetition of each: the machine is shared, and load only ever adds time.
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration) continue;
+      const std::string name = r.run_name.function_name + "/" + r.run_name.args;
+      auto it = times.find(name);
+      if (it == times.end() || r.GetAdjustedRealTime() < it->second) times[name] = r.GetAdjustedRealTime();
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> times;
@@ -80,7 +83,17 @@ class Recorder : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  // Each length's pair side by side, so that both see the same load.
+  for (int n = 256; n <= 65536; n *= 2) {
+    benchmark::RegisterBenchmark("BM_Standin", BM_Standin)->Arg(n);
+    benchmark::RegisterBenchmark("BM_Fftw", BM_Fftw)->Arg(n);
+  }
+  // Three repetitions unless the command line says otherwise (later flags win).
+  std::vector<char*> args(argv, argv + argc);
+  static char repetitions[] = "--benchmark_repetitions=3";
+  args.insert(args.begin() + 1, repetitions);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   Recorder recorder;
   benchmark::RunSpecifiedBenchmarks(&recorder);
   benchmark::Shutdown();
