@@ -71,16 +71,26 @@ dsp_status dsp_vec_copy_generic(const float* src, float* dst, int32_t len) {
 dsp_status dsp_vec_mul_inplace_generic(const float* src, float* src_dst, int32_t len) {
   if (!src || !src_dst) return DSP_ERR_NULL;
   if (len <= 0) return DSP_ERR_LENGTH;
-  for (int32_t i = 0; i < len; ++i)
-    src_dst[i] = static_cast<float>(static_cast<ext>(src[i]) * src_dst[i]);
+  for (int32_t i = 0; i < len; ++i) {
+    float a, d;  // through memcpy: any byte offset is accepted
+    std::memcpy(&a, src + i, 4);
+    std::memcpy(&d, src_dst + i, 4);
+    d = static_cast<float>(static_cast<ext>(a) * d);
+    std::memcpy(src_dst + i, &d, 4);
+  }
   return DSP_OK;
 }
 
 dsp_status dsp_vec_add_inplace_generic(const float* src, float* src_dst, int32_t len) {
   if (!src || !src_dst) return DSP_ERR_NULL;
   if (len <= 0) return DSP_ERR_LENGTH;
-  for (int32_t i = 0; i < len; ++i)
-    src_dst[i] = static_cast<float>(static_cast<ext>(src[i]) + src_dst[i]);
+  for (int32_t i = 0; i < len; ++i) {
+    float a, d;  // through memcpy: any byte offset is accepted
+    std::memcpy(&a, src + i, 4);
+    std::memcpy(&d, src_dst + i, 4);
+    d = static_cast<float>(static_cast<ext>(a) + d);
+    std::memcpy(src_dst + i, &d, 4);
+  }
   return DSP_OK;
 }
 

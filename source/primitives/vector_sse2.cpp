@@ -53,21 +53,31 @@ inline int32_t binary_steps(const float* src, float* dst, int32_t n) {
   return i;
 }
 
+// One element through memcpy: the arrays may sit at any byte offset.
+template <class Op>
+inline void binary_one(const float* src, float* dst, int32_t i) {
+  float a, d;
+  std::memcpy(&a, src + i, 4);
+  std::memcpy(&d, dst + i, 4);
+  d = Op::one(a, d);
+  std::memcpy(dst + i, &d, 4);
+}
+
 template <class Op>
 void binary_kernel(const float* src, float* dst, int32_t len) {
   if (len < 11) {
-    for (int32_t i = 0; i < len; ++i) dst[i] = Op::one(src[i], dst[i]);
+    for (int32_t i = 0; i < len; ++i) binary_one<Op>(src, dst, i);
     return;
   }
   int32_t i = 0;
   if (!aligned4(dst)) {
     i = binary_steps<Op, false, false>(src, dst, len);
   } else {
-    while (!aligned16(dst + i)) dst[i] = Op::one(src[i], dst[i]), ++i;
+    while (!aligned16(dst + i)) binary_one<Op>(src, dst, i), ++i;
     i += aligned16(src + i) ? binary_steps<Op, true, true>(src + i, dst + i, len - i)
                             : binary_steps<Op, false, true>(src + i, dst + i, len - i);
   }
-  for (; i < len; ++i) dst[i] = Op::one(src[i], dst[i]);
+  for (; i < len; ++i) binary_one<Op>(src, dst, i);
 }
 
 inline uint32_t get32(const unsigned char* p) {

@@ -177,6 +177,32 @@ TEST_P(VectorTest, MultiplyAndAddRoundOncePerElement) {
   }
 }
 
+// Arrays that are not even on 4-byte boundaries take the unaligned steps.
+TEST_P(VectorTest, MultiplyAndAddAtAnyByteOffset) {
+  for (int n : {5, 11, 12, 40}) {
+    const auto a = random_floats(n, n), b = random_floats(n, 3 * n);
+    for (size_t so : {0, 1, 2}) {
+      for (size_t dof : {1, 3}) {
+        std::vector<unsigned char> src(4 * n + so), mul(4 * n + dof), add(4 * n + dof);
+        std::memcpy(src.data() + so, a.data(), 4 * n);
+        std::memcpy(mul.data() + dof, b.data(), 4 * n);
+        std::memcpy(add.data() + dof, b.data(), 4 * n);
+        auto* s = reinterpret_cast<const float*>(src.data() + so);
+        ASSERT_EQ(dsp_vec_mul_inplace(s, reinterpret_cast<float*>(mul.data() + dof), n), DSP_OK);
+        ASSERT_EQ(dsp_vec_add_inplace(s, reinterpret_cast<float*>(add.data() + dof), n), DSP_OK);
+        for (int i = 0; i < n; ++i) {
+          float m, d;
+          std::memcpy(&m, mul.data() + dof + 4 * i, 4);
+          std::memcpy(&d, add.data() + dof + 4 * i, 4);
+          volatile float p = a[i] * b[i], q = a[i] + b[i];
+          ASSERT_EQ(m, p) << n << " " << i;
+          ASSERT_EQ(d, q) << n << " " << i;
+        }
+      }
+    }
+  }
+}
+
 TEST_P(VectorTest, MultiplyAndAddWithOneArraySquareAndDouble) {
   std::vector<float> sq = {1, 2, 3, -4, 5, 6, 7, 8, 9, 10, 11, 12, 0.5f};
   std::vector<float> dbl = sq;
