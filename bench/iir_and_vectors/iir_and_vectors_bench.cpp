@@ -23,8 +23,7 @@ namespace {
 constexpr int32_t kIirLength = 131072;
 constexpr int32_t kVecLength = 65536;
 constexpr int32_t kLevelCode[DSP_LEVEL_COUNT] = {0x40, 0x41, 0x42, 0x43, 0x44};
-const char* const kLevelName[DSP_LEVEL_COUNT] = {"level0", "level1", "level2", "level3",
-                                                 "level4"};
+const char* const kLevelName[DSP_LEVEL_COUNT] = {"level0", "level1", "level2", "level3", "level4"};
 
 // A peaking band of +6 dB at 1 kHz, Q 1.4, 44.1 kHz: taps as the equaliser hands them over.
 std::vector<float> peaking_taps() {
@@ -43,7 +42,8 @@ std::vector<float> noise(size_t n, uint32_t seed) {
 }
 
 struct Buffers {
-  Buffers() : input(noise(kIirLength, 1)), a(noise(2 * kVecLength, 2)), b(noise(2 * kVecLength, 3)) {
+  Buffers()
+      : input(noise(kIirLength, 1)), a(noise(2 * kVecLength, 2)), b(noise(2 * kVecLength, 3)) {
     work = dsp_alloc_floats(kIirLength);
     x = dsp_alloc_floats(2 * kVecLength);
     y = dsp_alloc_floats(2 * kVecLength);

@@ -21,16 +21,16 @@ constexpr int32_t DSP_IIR_CHUNK = 1024;
 
 struct dsp_iir_state {
   uint32_t tag;
-  float* taps;           // b0..bN, a1..aN, divided by a0 (2N + 1 floats)
-  float* delay_line;     // d0..d(N-1), then one element that is always 0
-  int32_t order;         // N
-  float* block_taps;     // SIMD levels: each b_k four times, k = 0..N
-  float* block_feedback; // SIMD levels: the four-step table, N + 3 rows of four
-  int32_t section_count; // second-order sections of the section kinds; 0 otherwise
-  float* sections;       // section kinds only; never set by creation
-  float* scratch;        // SIMD levels: 1024 floats of feed-forward sums
-  float* scratch2;       // null for the arbitrary kind
-  int32_t owned;         // the block came from dsp_iir_create; destroy releases it
+  float* taps;            // b0..bN, a1..aN, divided by a0 (2N + 1 floats)
+  float* delay_line;      // d0..d(N-1), then one element that is always 0
+  int32_t order;          // N
+  float* block_taps;      // SIMD levels: each b_k four times, k = 0..N
+  float* block_feedback;  // SIMD levels: the four-step table, N + 3 rows of four
+  int32_t section_count;  // second-order sections of the section kinds; 0 otherwise
+  float* sections;        // section kinds only; never set by creation
+  float* scratch;         // SIMD levels: 1024 floats of feed-forward sums
+  float* scratch2;        // null for the arbitrary kind
+  int32_t owned;          // the block came from dsp_iir_create; destroy releases it
 };
 
 inline bool dsp_iir_known_tag(const dsp_iir_state* s) {

@@ -144,8 +144,8 @@ void feedback_general(const float* f, float* y, int32_t count, const float* F, i
   for (; p + 4 <= count; p += 4) {
     __m128 acc = _mm_setzero_ps();
     for (int32_t q = 0; q < n; ++q)  // oldest output first
-      acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(ld(yy + p - n + q)),
-                                       _mm_load_ps(F + 4 * (n - 1 - q))));
+      acc = _mm_add_ps(
+          acc, _mm_mul_ps(_mm_set1_ps(ld(yy + p - n + q)), _mm_load_ps(F + 4 * (n - 1 - q))));
     const __m128 fv = _mm_load_ps(f + p);
     acc = _mm_add_ps(acc, _mm_mul_ps(bcast<0>(fv), r0));
     acc = _mm_add_ps(acc, _mm_mul_ps(bcast<1>(fv), r1));
@@ -237,8 +237,10 @@ inline dsp_status set_taps_arbitrary(const Level& lv, const float* taps, dsp_iir
 
 inline void load_delay_line(const Level& lv, dsp_iir_state* s, const float* values) {
   if (s->order <= 0) return;
-  if (values) lv.copy(values, s->delay_line, s->order);
-  else lv.zero(s->delay_line, s->order);
+  if (values)
+    lv.copy(values, s->delay_line, s->order);
+  else
+    lv.zero(s->delay_line, s->order);
 }
 
 inline dsp_status create(const Level& lv, dsp_iir_state** out, const float* taps, int32_t order,

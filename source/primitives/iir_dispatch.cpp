@@ -15,13 +15,13 @@ DSP_ENTRY_POINT(dsp_status, iir_set_delay_line, (dsp_iir_state * s, const float*
                 (s, values))
 
 dsp_dispatch_row<dsp_iir_set_taps_fn> dsp_row_iir_set_taps = {
-    dsp_iir_set_taps_generic, dsp_iir_set_taps_sse2, dsp_iir_set_taps_sse3,
-    dsp_iir_set_taps_ssse3, dsp_iir_set_taps_sse41};
+    dsp_iir_set_taps_generic, dsp_iir_set_taps_sse2, dsp_iir_set_taps_sse3, dsp_iir_set_taps_ssse3,
+    dsp_iir_set_taps_sse41};
 DSP_ENTRY_POINT(dsp_status, iir_set_taps, (const float* taps, dsp_iir_state* s), (taps, s))
 
 dsp_dispatch_row<dsp_iir_create_fn> dsp_row_iir_create = {
-    dsp_iir_create_generic, dsp_iir_create_sse2, dsp_iir_create_sse3,
-    dsp_iir_create_ssse3, dsp_iir_create_sse41};
+    dsp_iir_create_generic, dsp_iir_create_sse2, dsp_iir_create_sse3, dsp_iir_create_ssse3,
+    dsp_iir_create_sse41};
 DSP_ENTRY_POINT(dsp_status, iir_create,
                 (dsp_iir_state * *s, const float* taps, int32_t order, const float* delay),
                 (s, taps, order, delay))

@@ -35,8 +35,10 @@ dsp_status set_taps_arbitrary(const float* taps, dsp_iir_state* s) {
 }
 
 void load_delay_line(dsp_iir_state* s, const float* values) {
-  if (values) dsp_vec_copy_generic(values, s->delay_line, s->order);
-  else dsp_vec_zero_generic(s->delay_line, s->order);
+  if (values)
+    dsp_vec_copy_generic(values, s->delay_line, s->order);
+  else
+    dsp_vec_zero_generic(s->delay_line, s->order);
 }
 
 // Transposed direct form II; b_k = t[k], a_k = t[n + k]. Each input is read before the
@@ -123,8 +125,10 @@ dsp_status dsp_iir_filter_inplace_generic(float* buf, int32_t len, dsp_iir_state
   if (!s || !buf) return DSP_ERR_NULL;
   if (len < 1) return DSP_ERR_LENGTH;
   if (!dsp_iir_known_tag(s)) return DSP_ERR_TAG_MISMATCH;
-  if (s->tag == DSP_IIR_ARBITRARY) run_arbitrary(buf, len, s);
-  else dsp_iir_run_sections(buf, len, s);
+  if (s->tag == DSP_IIR_ARBITRARY)
+    run_arbitrary(buf, len, s);
+  else
+    dsp_iir_run_sections(buf, len, s);
   return DSP_OK;
 }
 

@@ -22,8 +22,7 @@ inline __m128 shifted(__m128 lo, __m128 hi) {
     (void)hi;
     return lo;
   } else {
-    return _mm_castsi128_ps(
-        _mm_alignr_epi8(_mm_castps_si128(hi), _mm_castps_si128(lo), 4 * R));
+    return _mm_castsi128_ps(_mm_alignr_epi8(_mm_castps_si128(hi), _mm_castps_si128(lo), 4 * R));
   }
 }
 
@@ -51,8 +50,10 @@ int32_t feedforward_aligned_fixed(const float* src, float* dst, int32_t j, int32
     if constexpr (N >= 2) acc = _mm_add_ps(acc, _mm_mul_ps(b[N - 2], shifted<2>(lo, hi)));
     if constexpr (N >= 3) acc = _mm_add_ps(acc, _mm_mul_ps(b[N - 3], shifted<3>(lo, hi)));
     _mm_storeu_ps(dst + j, acc);
-    if constexpr (N > 0) lo = hi;
-    else if (j + 4 < end) lo = _mm_load_ps(src + j + 4);
+    if constexpr (N > 0)
+      lo = hi;
+    else if (j + 4 < end)
+      lo = _mm_load_ps(src + j + 4);
   }
   return j;
 }
@@ -71,8 +72,8 @@ int32_t feedforward_aligned_general(const float* src, float* dst, int32_t j0, in
                           : _mm_add_ps(_mm_loadu_ps(dst + j),
                                        _mm_mul_ps(_mm_load_ps(bt + 4 * (n - 4 * q)), lo));
       for (int r = 1; r < taps_here; ++r)
-        acc = _mm_add_ps(acc, _mm_mul_ps(_mm_load_ps(bt + 4 * (n - 4 * q - r)),
-                                         shifted_by(r, lo, hi)));
+        acc = _mm_add_ps(acc,
+                         _mm_mul_ps(_mm_load_ps(bt + 4 * (n - 4 * q - r)), shifted_by(r, lo, hi)));
       _mm_storeu_ps(dst + j, acc);
     }
   }

@@ -56,8 +56,8 @@ void dsp_vec_reverse_kernel_sse2(float* src_dst, int32_t len);  // levels 1-4
 
 // Complex multiply-accumulate (row 13) and multiply (row 14). The output shares no
 // memory with the inputs.
-dsp_status dsp_cvec_mul_acc_generic(const dsp_complex* a, const dsp_complex* b,
-                                    dsp_complex* acc, int32_t len);
+dsp_status dsp_cvec_mul_acc_generic(const dsp_complex* a, const dsp_complex* b, dsp_complex* acc,
+                                    int32_t len);
 dsp_status dsp_cvec_mul_acc_sse2(const dsp_complex* a, const dsp_complex* b, dsp_complex* acc,
                                  int32_t len);
 dsp_status dsp_cvec_mul_acc_sse3(const dsp_complex* a, const dsp_complex* b, dsp_complex* acc,

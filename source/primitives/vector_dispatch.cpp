@@ -15,8 +15,7 @@ DSP_ENTRY_POINT(dsp_status, vec_fill, (float value, float* dst, int32_t len), (v
 dsp_dispatch_row<dsp_vec_copy_fn> dsp_row_vec_copy = {dsp_vec_copy_generic, dsp_vec_copy_sse2,
                                                       dsp_vec_copy_sse3, dsp_vec_copy_ssse3,
                                                       dsp_vec_copy_sse41};
-DSP_ENTRY_POINT(dsp_status, vec_copy, (const float* src, float* dst, int32_t len),
-                (src, dst, len))
+DSP_ENTRY_POINT(dsp_status, vec_copy, (const float* src, float* dst, int32_t len), (src, dst, len))
 
 dsp_dispatch_row<dsp_vec_mul_inplace_fn> dsp_row_vec_mul_inplace = {
     dsp_vec_mul_inplace_generic, dsp_vec_mul_inplace_sse2, dsp_vec_mul_inplace_sse2,
@@ -30,8 +29,8 @@ dsp_dispatch_row<dsp_vec_reverse_inplace_fn> dsp_row_vec_reverse_inplace = {
 DSP_ENTRY_POINT(dsp_status, vec_reverse_inplace, (float* src_dst, int32_t len), (src_dst, len))
 
 dsp_dispatch_row<dsp_cvec_mul_acc_fn> dsp_row_cvec_mul_acc = {
-    dsp_cvec_mul_acc_generic, dsp_cvec_mul_acc_sse2, dsp_cvec_mul_acc_sse3,
-    dsp_cvec_mul_acc_ssse3, dsp_cvec_mul_acc_sse41};
+    dsp_cvec_mul_acc_generic, dsp_cvec_mul_acc_sse2, dsp_cvec_mul_acc_sse3, dsp_cvec_mul_acc_ssse3,
+    dsp_cvec_mul_acc_sse41};
 DSP_ENTRY_POINT(dsp_status, cvec_mul_acc,
                 (const dsp_complex* src1, const dsp_complex* src2, dsp_complex* src_dst,
                  int32_t len),

@@ -9,13 +9,17 @@ inline bool aligned4(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 3
 
 template <bool Aligned>
 inline __m128 load(const float* p) {
-  if constexpr (Aligned) return _mm_load_ps(p);
-  else return _mm_loadu_ps(p);
+  if constexpr (Aligned)
+    return _mm_load_ps(p);
+  else
+    return _mm_loadu_ps(p);
 }
 template <bool Aligned>
 inline void store(float* p, __m128 v) {
-  if constexpr (Aligned) _mm_store_ps(p, v);
-  else _mm_storeu_ps(p, v);
+  if constexpr (Aligned)
+    _mm_store_ps(p, v);
+  else
+    _mm_storeu_ps(p, v);
 }
 
 // Two complex products (a0 b0, a1 b1) with the real and imaginary parts of a duplicated
@@ -63,8 +67,8 @@ inline int32_t complex_steps(const dsp_complex* a, const dsp_complex* b, dsp_com
 
 // All three arrays 16-byte aligned: both inputs prefetched 256 bytes ahead, the output
 // written past the caches.
-inline int32_t complex_steps_streaming(const dsp_complex* a, const dsp_complex* b,
-                                       dsp_complex* d, int32_t n) {
+inline int32_t complex_steps_streaming(const dsp_complex* a, const dsp_complex* b, dsp_complex* d,
+                                       int32_t n) {
   const float* pa = &a->re;
   const float* pb = &b->re;
   float* pd = &d->re;

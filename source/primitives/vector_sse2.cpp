@@ -21,13 +21,17 @@ inline bool aligned4(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 3
 
 template <bool Aligned>
 inline __m128 load(const float* p) {
-  if constexpr (Aligned) return _mm_load_ps(p);
-  else return _mm_loadu_ps(p);
+  if constexpr (Aligned)
+    return _mm_load_ps(p);
+  else
+    return _mm_loadu_ps(p);
 }
 template <bool Aligned>
 inline void store(float* p, __m128 v) {
-  if constexpr (Aligned) _mm_store_ps(p, v);
-  else _mm_storeu_ps(p, v);
+  if constexpr (Aligned)
+    _mm_store_ps(p, v);
+  else
+    _mm_storeu_ps(p, v);
 }
 
 struct Mul {
@@ -157,8 +161,7 @@ inline __m128 cmul2_acc(__m128 a, __m128 b, __m128 acc) {
   const __m128 are = _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 2, 0, 0));
   const __m128 aim = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 1, 1));
   const __m128 bsw = _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 3, 0, 1));
-  return _mm_add_ps(_mm_add_ps(_mm_mul_ps(are, b), acc),
-                    _mm_xor_ps(_mm_mul_ps(aim, bsw), sign));
+  return _mm_add_ps(_mm_add_ps(_mm_mul_ps(are, b), acc), _mm_xor_ps(_mm_mul_ps(aim, bsw), sign));
 }
 
 inline void cmul1(const dsp_complex& a, const dsp_complex& b, dsp_complex& d) {

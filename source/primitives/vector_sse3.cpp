@@ -38,8 +38,7 @@ inline int32_t scale_steps(float value, float* p, int32_t n, bool prefetch) {
 
 // Four pairs per step: front[k..k+3] and back[-k-3..-k], the back weights in reverse order.
 template <bool Aligned>
-int32_t hann_quads(float* front, float* back, int32_t pairs, double u[4], float uf[4],
-                   double b) {
+int32_t hann_quads(float* front, float* back, int32_t pairs, double u[4], float uf[4], double b) {
   int32_t k = 0;
   const __m128 half = _mm_set1_ps(0.5f);
   for (; k + 4 <= pairs; k += 4) {

@@ -90,7 +90,7 @@ dsp_status dsp_vec_reverse_inplace_ssse3(float* src_dst, int32_t len) {
 }
 
 dsp_status dsp_cvec_mul_acc_ssse3(const dsp_complex* a, const dsp_complex* b, dsp_complex* acc,
-                              int32_t len) {
+                                  int32_t len) {
   if (!a || !b || !acc) return DSP_ERR_NULL;
   if (len <= 0) return DSP_ERR_LENGTH;
   dsp_cvec_mul_acc_kernel_sse3(a, b, acc, len);
@@ -98,7 +98,7 @@ dsp_status dsp_cvec_mul_acc_ssse3(const dsp_complex* a, const dsp_complex* b, ds
 }
 
 dsp_status dsp_cvec_mul_ssse3(const dsp_complex* a, const dsp_complex* b, dsp_complex* dst,
-                          int32_t len) {
+                              int32_t len) {
   if (!a || !b || !dst) return DSP_ERR_NULL;
   if (len <= 0) return DSP_ERR_LENGTH;
   dsp_cvec_mul_kernel_ssse3(a, b, dst, len);
@@ -166,7 +166,7 @@ dsp_status dsp_vec_reverse_inplace_sse41(float* src_dst, int32_t len) {
 }
 
 dsp_status dsp_cvec_mul_acc_sse41(const dsp_complex* a, const dsp_complex* b, dsp_complex* acc,
-                              int32_t len) {
+                                  int32_t len) {
   if (!a || !b || !acc) return DSP_ERR_NULL;
   if (len <= 0) return DSP_ERR_LENGTH;
   dsp_cvec_mul_acc_kernel_sse3(a, b, acc, len);
@@ -174,7 +174,7 @@ dsp_status dsp_cvec_mul_acc_sse41(const dsp_complex* a, const dsp_complex* b, ds
 }
 
 dsp_status dsp_cvec_mul_sse41(const dsp_complex* a, const dsp_complex* b, dsp_complex* dst,
-                          int32_t len) {
+                              int32_t len) {
   if (!a || !b || !dst) return DSP_ERR_NULL;
   if (len <= 0) return DSP_ERR_LENGTH;
   dsp_cvec_mul_kernel_ssse3(a, b, dst, len);

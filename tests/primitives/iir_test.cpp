@@ -1,4 +1,6 @@
 // IIR filter objects at every processor level.
+#include "iir.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "dsp.h"
-#include "iir.h"
 #include "levels.h"
 
 namespace {
@@ -65,8 +66,8 @@ std::vector<float> stable_taps(int order, uint32_t seed) {
 }
 
 // The recursion in double from the caller's taps: the reference every level must meet.
-std::vector<double> reference(const std::vector<float>& taps, int order, const std::vector<float>& x,
-                              std::vector<double> d = {}) {
+std::vector<double> reference(const std::vector<float>& taps, int order,
+                              const std::vector<float>& x, std::vector<double> d = {}) {
   d.resize(order + 1, 0.0);
   const double a0 = taps[order + 1];
   std::vector<double> y(x.size());
