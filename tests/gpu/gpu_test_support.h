@@ -1,0 +1,200 @@
+// Shared pieces of the engine's tests: a root folder R laid out as an installation, a recorder of message
+// boxes, the engine's start and stop, and a double-precision model of the engine's output.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gpu_convolution_engine.h"
+#include "tessary_cuda_test.h"
+#include "cufft_test.h"
+#include "win32.h"
+
+#ifndef TESSARY_BINARY_DIR
+#error "TESSARY_BINARY_DIR must name the build folder that holds Resources/ and windows/system32/"
+#endif
+
+// R = a fresh temporary folder, with InstallDir in the HKLM hive and the stand-in libraries where the engine
+// thread looks for them (links to the build's files, so they are the very libraries this test has loaded).
+class installed_root {
+ public:
+  installed_root() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tessary-gpu-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    root = pattern;
+    install_dir = root + "/install/";
+    namespace fs = std::filesystem;
+    fs::create_directories(root + "/registry");
+    fs::create_directories(root + "/windows/system32");
+    fs::create_directories(install_dir + "Resources");
+    const fs::path build(TESSARY_BINARY_DIR);
+    fs::create_symlink(build / "windows/system32/nvcuda.dll", root + "/windows/system32/nvcuda.dll");
+    fs::create_symlink(build / "Resources/cudart32_30_14.dll", install_dir + "Resources/cudart32_30_14.dll");
+    fs::create_symlink(build / "Resources/cufft32_30_14.dll", install_dir + "Resources/cufft32_30_14.dll");
+    std::ofstream hive(root + "/registry/HKLM.reg");
+    hive << "Windows Registry Editor Version 5.00\n\n"
+         << "[SOFTWARE\\Quorbel\\Tessary (Vanta Edition)]\n"
+         << "\"InstallDir\"=\"" << install_dir << "\"\n"
+         << "\"Latency\"=\"8192\"\n\"CudaBlockSize\"=\"512\"\n\"Runs\"=\"0\"\n";
+    setenv("TESSARY_ROOT", root.c_str(), 1);
+  }
+  ~installed_root() {
+    unsetenv("TESSARY_ROOT");
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+  }
+  installed_root(const installed_root&) = delete;
+  installed_root& operator=(const installed_root&) = delete;
+
+  std::string root;
+  std::string install_dir;  // ends with the separator
+};
+
+struct recorded_box {
+  std::string text, caption;
+  UINT type;
+};
+
+// Records every message box for its lifetime.
+class box_recorder {
+ public:
+  box_recorder() { win32_set_message_box_handler(&box_recorder::record, this); }
+  ~box_recorder() { win32_set_message_box_handler(nullptr, nullptr); }
+  box_recorder(const box_recorder&) = delete;
+  box_recorder& operator=(const box_recorder&) = delete;
+
+  std::vector<recorded_box> boxes() {
+    std::lock_guard guard(mutex_);
+    return boxes_;
+  }
+
+ private:
+  static int record(HWND, LPCSTR text, LPCSTR caption, UINT type, void* context) {
+    auto* self = static_cast<box_recorder*>(context);
+    std::lock_guard guard(self->mutex_);
+    self->boxes_.push_back({text ? text : "", caption ? caption : "", type});
+    return 0;
+  }
+  std::mutex mutex_;
+  std::vector<recorded_box> boxes_;
+};
+
+// Live memory, streams and plans of the CPU device, to show that an engine leaves nothing behind.
+struct device_usage {
+  size_t device_bytes, device_blocks, host_bytes, host_blocks, streams, plans;
+  static device_usage now() {
+    return {tessary_cuda_live_device_bytes(), tessary_cuda_live_device_blocks(), tessary_cuda_live_host_bytes(),
+            tessary_cuda_live_host_blocks(),  tessary_cuda_live_streams(),      tessary_cufft_live_plans()};
+  }
+  bool operator==(const device_usage&) const = default;
+};
+
+inline bool wait_for(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return true;
+}
+
+// An engine with its thread, stopped and deleted as the plug-in's destructor does.
+class running_engine {
+ public:
+  running_engine(int channels, int block_length) {
+    if (!create_gpu_convolution_engine(&engine, &thread, &thread_id, channels, block_length))
+      throw std::runtime_error("create_gpu_convolution_engine failed");
+  }
+  ~running_engine() { stop(); }
+  running_engine(const running_engine&) = delete;
+  running_engine& operator=(const running_engine&) = delete;
+
+  // True once the allocation phase has succeeded.
+  bool wait_serving() {
+    return wait_for([&] { return !engine->disabled.load() || thread_ended(); }) && !engine->disabled.load();
+  }
+  bool thread_ended() { return WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; }
+  bool wait_ended() { return WaitForSingleObject(thread, 20000) == WAIT_OBJECT_0; }
+  // The engine has finished the block handed over last.
+  bool wait_idle() {
+    return wait_for([&] { return !engine->busy.load() || thread_ended(); });
+  }
+  void stop() {
+    if (engine == nullptr) return;
+    engine->trigger_kill();
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    delete engine;
+    engine = nullptr;
+  }
+
+  gpu_convolution_engine* engine = nullptr;
+  HANDLE thread = nullptr;
+  DWORD thread_id = 0;
+};
+
+// Feeds the channels through process in chunks of the given sizes (cycled) and returns the output.
+inline std::vector<std::vector<float>> stream_through(gpu_convolution_engine& engine,
+                                                      const std::vector<std::vector<float>>& input,
+                                                      const std::vector<int>& chunks) {
+  const size_t channels = input.size(), length = input[0].size();
+  std::vector<std::vector<float>> output(channels, std::vector<float>(length, 0.0f));
+  size_t at = 0, k = 0;
+  while (at < length) {
+    const int n = static_cast<int>(std::min<size_t>(chunks[k++ % chunks.size()], length - at));
+    std::vector<float*> in(channels), out(channels);
+    std::vector<std::vector<float>> in_copy(channels);
+    for (size_t c = 0; c < channels; ++c) {
+      in_copy[c].assign(input[c].begin() + at, input[c].begin() + at + n);
+      in[c] = in_copy[c].data();
+      out[c] = output[c].data() + at;
+    }
+    engine.process(in.data(), out.data(), n);
+    at += n;
+  }
+  return output;
+}
+
+// The engine's output for one channel, block by block: block k is convolved with the response in effect at
+// block k (`response_at[k]`), its first half overlap-added to the second half of block k-1's product; input
+// blocks before the latest restart at or before k count as zero. The result is delayed by two blocks.
+inline std::vector<double> engine_model(const std::vector<float>& x, int b,
+                                        const std::vector<const std::vector<float>*>& response_at,
+                                        const std::vector<int>& restart_at) {
+  const int blocks = static_cast<int>(x.size()) / b;
+  std::vector<double> y(x.size(), 0.0);
+  // Samples [half * b, half * b + b) of input block m convolved with partition j of h.
+  auto product = [&](int m, const std::vector<float>& h, int j, int half, int restart, double* into) {
+    if (m < restart || m < 0) return;
+    for (int i = 0; i < b; ++i) {
+      double sum = 0.0;
+      const int t = half * b + i;
+      for (int n = 0; n < b; ++n) {
+        const int tap = t - n;
+        const size_t at = static_cast<size_t>(j) * b + tap;
+        if (tap >= 0 && tap < b && at < h.size()) sum += static_cast<double>(x[m * b + n]) * h[at];
+      }
+      into[i] += sum;
+    }
+  };
+  auto partitions = [&](const std::vector<float>& h) { return static_cast<int>((h.size() + b - 1) / b); };
+  for (int k = 0; k + 2 < blocks; ++k) {
+    double* out = y.data() + static_cast<size_t>(k + 2) * b;
+    const int restart = restart_at[k];
+    if (const auto* h = response_at[k])
+      for (int j = 0; j < partitions(*h); ++j) product(k - j, *h, j, 0, restart, out);
+    if (k > 0)
+      if (const auto* h = response_at[k - 1])
+        for (int j = 0; j < partitions(*h); ++j) product(k - 1 - j, *h, j, 1, restart, out);
+  }
+  return y;
+}
