@@ -1,7 +1,5 @@
 // A host in the test process: loads the built Tessary.so through VSTPluginMain, with
-// an installation of its own (a temporary root folder holding the settings, the
-// driver stand-ins and the runtime stand-ins) so every test starts from a clean
-// machine.
+// an installation of its own (installation.h) so every test starts from a clean machine.
 #pragma once
 
 #include <dlfcn.h>
@@ -15,30 +13,7 @@
 #include <vector>
 
 #include "aeffectx.h"
-#include "temp_root.h"
-
-// The files of an installation, taken from the build by symbolic link, so the runtime
-// the plug-in loads by path is the very file its RUNPATH bound at load time.
-struct installation {
-  temp_root root;
-  std::string vst_dir = root.file("vst/");
-
-  explicit installation(const std::string& latency = "8192", const std::string& block = "512",
-                        const std::string& runs = "0") {
-    link("windows/system32/nvapi.dll", TESSARY_BUILD_DIR "/windows/system32/nvapi.dll");
-    link("windows/system32/nvcuda.dll", TESSARY_BUILD_DIR "/windows/system32/nvcuda.dll");
-    link("vst/Resources/cudart32_30_14.dll", TESSARY_BUILD_DIR "/Resources/cudart32_30_14.dll");
-    link("vst/Resources/cufft32_30_14.dll", TESSARY_BUILD_DIR "/Resources/cufft32_30_14.dll");
-    root.write_settings("HKLM", {{"InstallDir", vst_dir}, {"Latency", latency}, {"CudaBlockSize", block},
-                                 {"Runs", runs}});
-  }
-  void link(const std::string& relative, const std::string& target) const {
-    std::filesystem::create_directories(std::filesystem::path(root.file(relative)).parent_path());
-    std::filesystem::create_symlink(target, root.file(relative));
-  }
-  void remove(const std::string& relative) const { std::filesystem::remove(root.file(relative)); }
-  std::string messages() const { return root.read("log/messages.log"); }
-};
+#include "installation.h"
 
 inline VstIntPtr host_callback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
   return opcode == audioMasterVersion ? 2400 : 0;
