@@ -556,7 +556,7 @@ API cudaError_t cudaLaunch(const char* entry) {
   // The kernel would read parameters that were never set up.
   if (pending.arg_end < kernel->arg_bytes) return fail(cudaErrorLaunchFailure);
   // An empty grid has nothing to run.
-  if (grid.x == 0 || grid.y == 0) return cudaSuccess;
+  if (grid.x == 0 || grid.y == 0 || grid.z == 0) return cudaSuccess;
 
   // Kernels may launch nothing themselves, but keep the arguments stable while they run.
   alignas(16) unsigned char args[kMaxArgumentBytes];
