@@ -2,6 +2,7 @@
 #define TESSARY_LEVEL_NS kernels_sse2
 #define TESSARY_KERNEL_REAL float
 #include "kernels_impl.h"
+#include "kernels_simd_impl.h"
 #include "fft_kernels_list.h"
 
 [[gnu::flatten]] void dsp_rfft_kernel_2_sse2(const float* s, float* d) { kernels_sse2::real_kernel<2, false, 0>(s, d, 1.0f); }
@@ -18,14 +19,14 @@
 [[gnu::flatten]] void dsp_rfft_kernel_fwd_16_scaled_sse2(const float* s, float* d, float f) { kernels_sse2::real_kernel<16, false, 1>(s, d, f); }
 [[gnu::flatten]] void dsp_rfft_kernel_fwd_32_sse2(const float* s, float* d) { kernels_sse2::real_kernel<32, false, 0>(s, d, 1.0f); }
 [[gnu::flatten]] void dsp_rfft_kernel_fwd_32_scaled_sse2(const float* s, float* d, float f) { kernels_sse2::real_kernel<32, false, 1>(s, d, f); }
-[[gnu::flatten]] void dsp_cfft_kernel_fwd_4_sse2(const float* s, float* d) { kernels_sse2::complex_kernel<4, false, 0>(s, d, 1.0f); }
-[[gnu::flatten]] void dsp_cfft_kernel_fwd_4_scaled_sse2(const float* s, float* d, float f) { kernels_sse2::complex_kernel<4, false, 2>(s, d, f); }
-[[gnu::flatten]] void dsp_cfft_kernel_fwd_8_sse2(const float* s, float* d) { kernels_sse2::complex_kernel<8, false, 0>(s, d, 1.0f); }
-[[gnu::flatten]] void dsp_cfft_kernel_fwd_8_scaled_sse2(const float* s, float* d, float f) { kernels_sse2::complex_kernel<8, false, 2>(s, d, f); }
-[[gnu::flatten]] void dsp_cfft_kernel_fwd_16_sse2(const float* s, float* d) { kernels_sse2::complex_kernel<16, false, 0>(s, d, 1.0f); }
-[[gnu::flatten]] void dsp_cfft_kernel_fwd_16_scaled_sse2(const float* s, float* d, float f) { kernels_sse2::complex_kernel<16, false, 2>(s, d, f); }
-[[gnu::flatten]] void dsp_cfft_kernel_fwd_32_sse2(const float* s, float* d) { kernels_sse2::complex_kernel<32, false, 0>(s, d, 1.0f); }
-[[gnu::flatten]] void dsp_cfft_kernel_fwd_32_scaled_sse2(const float* s, float* d, float f) { kernels_sse2::complex_kernel<32, false, 2>(s, d, f); }
+[[gnu::flatten]] void dsp_cfft_kernel_fwd_4_sse2(const float* s, float* d) { kernels_sse2::complex_kernel_simd<4, false, 0>(s, d, 1.0f); }
+[[gnu::flatten]] void dsp_cfft_kernel_fwd_4_scaled_sse2(const float* s, float* d, float f) { kernels_sse2::complex_kernel_simd<4, false, 2>(s, d, f); }
+[[gnu::flatten]] void dsp_cfft_kernel_fwd_8_sse2(const float* s, float* d) { kernels_sse2::complex_kernel_simd<8, false, 0>(s, d, 1.0f); }
+[[gnu::flatten]] void dsp_cfft_kernel_fwd_8_scaled_sse2(const float* s, float* d, float f) { kernels_sse2::complex_kernel_simd<8, false, 2>(s, d, f); }
+[[gnu::flatten]] void dsp_cfft_kernel_fwd_16_sse2(const float* s, float* d) { kernels_sse2::complex_kernel_simd<16, false, 0>(s, d, 1.0f); }
+[[gnu::flatten]] void dsp_cfft_kernel_fwd_16_scaled_sse2(const float* s, float* d, float f) { kernels_sse2::complex_kernel_simd<16, false, 2>(s, d, f); }
+[[gnu::flatten]] void dsp_cfft_kernel_fwd_32_sse2(const float* s, float* d) { kernels_sse2::complex_kernel_simd<32, false, 0>(s, d, 1.0f); }
+[[gnu::flatten]] void dsp_cfft_kernel_fwd_32_scaled_sse2(const float* s, float* d, float f) { kernels_sse2::complex_kernel_simd<32, false, 2>(s, d, f); }
 [[gnu::flatten]] void dsp_rfft_kernel_inv_4_sse2(const float* s, float* d) { kernels_sse2::real_kernel<4, true, 0>(s, d, 1.0f); }
 [[gnu::flatten]] void dsp_rfft_kernel_inv_4_scaled_sse2(const float* s, float* d, float f) { kernels_sse2::real_kernel<4, true, 1>(s, d, f); }
 [[gnu::flatten]] void dsp_rfft_kernel_inv_8_sse2(const float* s, float* d) { kernels_sse2::real_kernel<8, true, 0>(s, d, 1.0f); }
@@ -34,11 +35,11 @@
 [[gnu::flatten]] void dsp_rfft_kernel_inv_16_scaled_sse2(const float* s, float* d, float f) { kernels_sse2::real_kernel<16, true, 1>(s, d, f); }
 [[gnu::flatten]] void dsp_rfft_kernel_inv_32_sse2(const float* s, float* d) { kernels_sse2::real_kernel<32, true, 0>(s, d, 1.0f); }
 [[gnu::flatten]] void dsp_rfft_kernel_inv_32_scaled_sse2(const float* s, float* d, float f) { kernels_sse2::real_kernel<32, true, 1>(s, d, f); }
-[[gnu::flatten]] void dsp_cfft_kernel_inv_4_sse2(const float* s, float* d) { kernels_sse2::complex_kernel<4, true, 0>(s, d, 1.0f); }
-[[gnu::flatten]] void dsp_cfft_kernel_inv_4_scaled_sse2(const float* s, float* d, float f) { kernels_sse2::complex_kernel<4, true, 2>(s, d, f); }
-[[gnu::flatten]] void dsp_cfft_kernel_inv_8_sse2(const float* s, float* d) { kernels_sse2::complex_kernel<8, true, 0>(s, d, 1.0f); }
-[[gnu::flatten]] void dsp_cfft_kernel_inv_8_scaled_sse2(const float* s, float* d, float f) { kernels_sse2::complex_kernel<8, true, 2>(s, d, f); }
-[[gnu::flatten]] void dsp_cfft_kernel_inv_16_sse2(const float* s, float* d) { kernels_sse2::complex_kernel<16, true, 0>(s, d, 1.0f); }
-[[gnu::flatten]] void dsp_cfft_kernel_inv_16_scaled_sse2(const float* s, float* d, float f) { kernels_sse2::complex_kernel<16, true, 2>(s, d, f); }
-[[gnu::flatten]] void dsp_cfft_kernel_inv_32_sse2(const float* s, float* d) { kernels_sse2::complex_kernel<32, true, 0>(s, d, 1.0f); }
-[[gnu::flatten]] void dsp_cfft_kernel_inv_32_scaled_sse2(const float* s, float* d, float f) { kernels_sse2::complex_kernel<32, true, 2>(s, d, f); }
+[[gnu::flatten]] void dsp_cfft_kernel_inv_4_sse2(const float* s, float* d) { kernels_sse2::complex_kernel_simd<4, true, 0>(s, d, 1.0f); }
+[[gnu::flatten]] void dsp_cfft_kernel_inv_4_scaled_sse2(const float* s, float* d, float f) { kernels_sse2::complex_kernel_simd<4, true, 2>(s, d, f); }
+[[gnu::flatten]] void dsp_cfft_kernel_inv_8_sse2(const float* s, float* d) { kernels_sse2::complex_kernel_simd<8, true, 0>(s, d, 1.0f); }
+[[gnu::flatten]] void dsp_cfft_kernel_inv_8_scaled_sse2(const float* s, float* d, float f) { kernels_sse2::complex_kernel_simd<8, true, 2>(s, d, f); }
+[[gnu::flatten]] void dsp_cfft_kernel_inv_16_sse2(const float* s, float* d) { kernels_sse2::complex_kernel_simd<16, true, 0>(s, d, 1.0f); }
+[[gnu::flatten]] void dsp_cfft_kernel_inv_16_scaled_sse2(const float* s, float* d, float f) { kernels_sse2::complex_kernel_simd<16, true, 2>(s, d, f); }
+[[gnu::flatten]] void dsp_cfft_kernel_inv_32_sse2(const float* s, float* d) { kernels_sse2::complex_kernel_simd<32, true, 0>(s, d, 1.0f); }
+[[gnu::flatten]] void dsp_cfft_kernel_inv_32_scaled_sse2(const float* s, float* d, float f) { kernels_sse2::complex_kernel_simd<32, true, 2>(s, d, f); }
