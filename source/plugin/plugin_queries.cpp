@@ -65,9 +65,10 @@ void VST_Plugin::getParameterDisplay(VstInt32 index, char* text) {
 }
 
 void VST_Plugin::setProgramName(char* name) {
+  // At most 24 characters; a shorter name leaves the rest of the field zero.
   VST_Program& program = current();
   std::memset(program.name, 0, sizeof program.name);
-  std::strncpy(program.name, name, sizeof program.name);
+  std::memcpy(program.name, name, strnlen(name, sizeof program.name));
 }
 
 void VST_Plugin::getProgramName(char* name) {
