@@ -2,14 +2,11 @@
 // against zita-convolver convolving the same FIR in the same run.
 #include <benchmark/benchmark.h>
 #include <sched.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 #include <zita-convolver.h>
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
 #include <stdexcept>
@@ -18,41 +15,12 @@
 #include <vector>
 
 #include "gpu_convolution_engine.h"
+#include "installation.h"
 
 namespace {
 
 constexpr int kRate = 48000;
 constexpr int kHostBlock = 512;
-
-// The installation as the engine thread looks for it, in a temporary root folder.
-class bench_root {
- public:
-  bench_root() {
-    namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "tessary-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-    const std::string install = root_ + "/install/";
-    fs::create_directories(root_ + "/registry");
-    fs::create_directories(root_ + "/windows/system32");
-    fs::create_directories(install + "Resources");
-    const fs::path build(TESSARY_BINARY_DIR);
-    fs::create_symlink(build / "windows/system32/nvcuda.dll", root_ + "/windows/system32/nvcuda.dll");
-    fs::create_symlink(build / "Resources/cudart32_30_14.dll", install + "Resources/cudart32_30_14.dll");
-    fs::create_symlink(build / "Resources/cufft32_30_14.dll", install + "Resources/cufft32_30_14.dll");
-    std::ofstream(root_ + "/registry/HKLM.reg")
-        << "Windows Registry Editor Version 5.00\n\n[SOFTWARE\\Quorbel\\Tessary (Vanta Edition)]\n"
-        << "\"InstallDir\"=\"" << install << "\"\n";
-    setenv("TESSARY_ROOT", root_.c_str(), 1);
-  }
-  ~bench_root() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-
- private:
-  std::string root_;
-};
 
 double process_cpu_seconds() {
   rusage usage{};
@@ -166,7 +134,7 @@ BENCHMARK(BM_zita)->Arg(8192)->Arg(65536)->Iterations(20)->Unit(benchmark::kMill
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench_root root;
+  installation install;  // a root folder of its own, laid out as the engine thread expects
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

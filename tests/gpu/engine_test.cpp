@@ -45,8 +45,8 @@ class Engine : public ::testing::Test {
     tessary_cuda_reset_faults();
     EXPECT_EQ(device_usage::now(), before) << "device memory, streams or plans were left behind";
   }
-  installed_root root;
-  box_recorder boxes;
+  installation install;
+  message_box_recorder boxes;
   device_usage before{};
 };
 
@@ -76,7 +76,7 @@ TEST_F(Engine, TheUnitImpulseDelaysByExactlyTwoBlocks) {
     const float expected = t >= size_t{2} * b ? x[t - 2 * b] : 0.0f;
     ASSERT_NEAR(y[t], expected, 1e-6) << "sample " << t;
   }
-  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_TRUE(boxes.all().empty());
 }
 
 struct fir_case {
@@ -261,7 +261,7 @@ TEST_F(Engine, StoppingReleasesAllDeviceAndPageLockedMemory) {
   EXPECT_EQ(device_usage::now(), before);
   EXPECT_TRUE(running.engine->disabled);
   EXPECT_FALSE(running.engine->running);
-  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_TRUE(boxes.all().empty());
 }
 
 class EngineAllocationFailure : public Engine, public ::testing::WithParamInterface<unsigned> {};
@@ -287,7 +287,7 @@ TEST_P(EngineAllocationFailure, ShowsOneBoxAndNeverWritesTheOutput) {
   engine.process(ins, outs, 512);
   EXPECT_EQ(out0, std::vector<float>(512, 7.0f));
 
-  const auto shown = boxes.boxes();
+  const auto shown = boxes.all();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text, kAllocationFailure);
   EXPECT_EQ(shown[0].caption, "Quorbel: Tessary");
@@ -312,17 +312,17 @@ TEST_F(Engine, AFailedUploadDisablesSilentlyAndReleasesTheAudioThread) {
   ASSERT_EQ(streamed.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "process hangs";
   streamed.get();
   EXPECT_TRUE(running.engine->disabled);
-  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_TRUE(boxes.all().empty());
   running.stop();  // the memory goes when the engine is stopped
 }
 
 TEST_F(Engine, AMissingLibraryEndsTheThreadWithNothingAllocated) {
-  std::filesystem::remove(root.install_dir + "Resources/cufft32_30_14.dll");
+  install.remove("vst/Resources/cufft32_30_14.dll");
   running_engine running(2, 64);
   ASSERT_TRUE(running.wait_ended());
   EXPECT_TRUE(running.engine->disabled);
   EXPECT_FALSE(running.engine->running);
-  const auto shown = boxes.boxes();
+  const auto shown = boxes.all();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text,
             "Cannot find Cuda resources (cufft32_30_14.dll), please reinstall application or copy this file into the "

@@ -1,13 +1,12 @@
-// Shared pieces of the engine's tests: a root folder R laid out as an installation, a recorder of message
-// boxes, the engine's start and stop, and a double-precision model of the engine's output.
+// Shared pieces of the engine's tests: the device's live resources, the engine's start and stop, and a
+// double-precision model of the engine's output. The installation the engine thread needs (InstallDir in the
+// HKLM hive, the stand-in libraries in <InstallDir>/Resources) comes from tests/support/installation.h.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -15,78 +14,11 @@
 #include <vector>
 
 #include "gpu_convolution_engine.h"
+#include "installation.h"
+#include "message_boxes.h"
 #include "tessary_cuda_test.h"
 #include "cufft_test.h"
 #include "win32.h"
-
-#ifndef TESSARY_BINARY_DIR
-#error "TESSARY_BINARY_DIR must name the build folder that holds Resources/ and windows/system32/"
-#endif
-
-// R = a fresh temporary folder, with InstallDir in the HKLM hive and the stand-in libraries where the engine
-// thread looks for them (links to the build's files, so they are the very libraries this test has loaded).
-class installed_root {
- public:
-  installed_root() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tessary-gpu-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root = pattern;
-    install_dir = root + "/install/";
-    namespace fs = std::filesystem;
-    fs::create_directories(root + "/registry");
-    fs::create_directories(root + "/windows/system32");
-    fs::create_directories(install_dir + "Resources");
-    const fs::path build(TESSARY_BINARY_DIR);
-    fs::create_symlink(build / "windows/system32/nvcuda.dll", root + "/windows/system32/nvcuda.dll");
-    fs::create_symlink(build / "Resources/cudart32_30_14.dll", install_dir + "Resources/cudart32_30_14.dll");
-    fs::create_symlink(build / "Resources/cufft32_30_14.dll", install_dir + "Resources/cufft32_30_14.dll");
-    std::ofstream hive(root + "/registry/HKLM.reg");
-    hive << "Windows Registry Editor Version 5.00\n\n"
-         << "[SOFTWARE\\Quorbel\\Tessary (Vanta Edition)]\n"
-         << "\"InstallDir\"=\"" << install_dir << "\"\n"
-         << "\"Latency\"=\"8192\"\n\"CudaBlockSize\"=\"512\"\n\"Runs\"=\"0\"\n";
-    setenv("TESSARY_ROOT", root.c_str(), 1);
-  }
-  ~installed_root() {
-    unsetenv("TESSARY_ROOT");
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-  }
-  installed_root(const installed_root&) = delete;
-  installed_root& operator=(const installed_root&) = delete;
-
-  std::string root;
-  std::string install_dir;  // ends with the separator
-};
-
-struct recorded_box {
-  std::string text, caption;
-  UINT type;
-};
-
-// Records every message box for its lifetime.
-class box_recorder {
- public:
-  box_recorder() { win32_set_message_box_handler(&box_recorder::record, this); }
-  ~box_recorder() { win32_set_message_box_handler(nullptr, nullptr); }
-  box_recorder(const box_recorder&) = delete;
-  box_recorder& operator=(const box_recorder&) = delete;
-
-  std::vector<recorded_box> boxes() {
-    std::lock_guard guard(mutex_);
-    return boxes_;
-  }
-
- private:
-  static int record(HWND, LPCSTR text, LPCSTR caption, UINT type, void* context) {
-    auto* self = static_cast<box_recorder*>(context);
-    std::lock_guard guard(self->mutex_);
-    self->boxes_.push_back({text ? text : "", caption ? caption : "", type});
-    return 0;
-  }
-  std::mutex mutex_;
-  std::vector<recorded_box> boxes_;
-};
 
 // Live memory, streams and plans of the CPU device, to show that an engine leaves nothing behind.
 struct device_usage {
