@@ -104,6 +104,7 @@ TEST_P(CfftCore, TransformMatchesReference) {
       std::vector<cd> want(n);
       for (int k = 0; k < n; ++k) want[k] = cd(input[2 * k], input[2 * k + 1]);
       fft_ref::fft(want, inv ? +1 : -1);
+      std::vector<float> aligned_result[2];
       for (int offset : {0, 2}) {  // floats: 0 is 32-byte aligned, 2 is 8-byte aligned
         for (bool copied : {false, true}) {
           aligned_buf data(2 * n + 8), work(2 * n + 8);
@@ -120,6 +121,12 @@ TEST_P(CfftCore, TransformMatchesReference) {
           const double err = fft_ref::relative_rms_error(want, x);
           EXPECT_LT(err, 4e-8 * m) << "m " << m << (inv ? " inverse" : " forward") << " offset "
                                      << offset << (copied ? " copied" : " in place");
+          // Through the work buffer or not, copied or not: the same bits.
+          if (offset == 0)
+            aligned_result[copied].assign(x, x + 2 * n);
+          else
+            EXPECT_EQ(std::memcmp(aligned_result[copied].data(), x, 8 * n), 0) << "m " << m;
+          EXPECT_EQ(std::memcmp(aligned_result[0].data(), aligned_result[copied].data(), 8 * n), 0);
           if (offset == 0 && level() != 0) {
             // An aligned data array is transformed in place; the work buffer is untouched.
             const auto* w = reinterpret_cast<const unsigned char*>(work.p);
