@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <zita-convolver.h>
 
 #include <chrono>
@@ -21,6 +22,12 @@ namespace {
 
 constexpr int kRate = 48000;
 constexpr int kHostBlock = 512;
+
+double calling_thread_cpu_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec + 1e-9 * now.tv_nsec;
+}
 
 double process_cpu_seconds() {
   rusage usage{};
@@ -75,14 +82,17 @@ void BM_engine(benchmark::State& state) {
   while (engine->busy) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
   // As fast as the engine goes: when it is late, process waits for it in 1 ms sleeps, as in a host.
-  double cpu = 0.0, audio = 0.0;
+  double cpu = 0.0, audio = 0.0, feeder = 0.0;
   for (auto _ : state) {
-    const double start = process_cpu_seconds();
+    const double start = process_cpu_seconds(), feeder_start = calling_thread_cpu_seconds();
     for (int at = 0; at + kHostBlock <= kRate; at += kHostBlock) feed(at);
     cpu += process_cpu_seconds() - start;
+    feeder += calling_thread_cpu_seconds() - feeder_start;
     audio += 1.0;
     benchmark::DoNotOptimize(out0.data());
   }
+  // The audio thread's own share (copies, swaps, its waits for a late engine); the rest is the engine thread.
+  state.counters["audio_thread_share"] = cpu > 0.0 ? feeder / cpu : 0.0;
   report(state, "engine_" + std::to_string(taps), cpu, audio);
   engine->trigger_kill();
   WaitForSingleObject(thread, INFINITE);
