@@ -364,6 +364,21 @@ dsp_status dsp_rfft_spec_init_at(int level, dsp_rfft_spec** out, int32_t order, 
   return DSP_OK;
 }
 
+#define DSP_INIT_MEMBER(suffix, level)                                                          \
+  dsp_status dsp_rfft_spec_init_##suffix(dsp_rfft_spec** spec, int32_t order, int32_t flag,      \
+                                         int32_t hint, void* block, void* buffer) {              \
+    return dsp_rfft_spec_init_at(level, spec, order, flag, hint, block, buffer);                 \
+  }                                                                                              \
+  dsp_status dsp_zero_bytes_checked_##suffix(void* dst, int32_t bytes) {                         \
+    return dsp_zero_bytes_checked_at(level, dst, bytes);                                         \
+  }
+DSP_INIT_MEMBER(generic, DSP_LEVEL_GENERIC)
+DSP_INIT_MEMBER(sse2, DSP_LEVEL_SSE2)
+DSP_INIT_MEMBER(sse3, DSP_LEVEL_SSE3)
+DSP_INIT_MEMBER(ssse3, DSP_LEVEL_SSSE3)
+DSP_INIT_MEMBER(sse41, DSP_LEVEL_SSE41)
+#undef DSP_INIT_MEMBER
+
 namespace {
 
 dsp_status create_at(int level, dsp_rfft_spec** out, int32_t order, int32_t flag, int32_t hint) {

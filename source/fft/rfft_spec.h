@@ -115,6 +115,17 @@ dsp_status dsp_rfft_spec_sizes_ssse3(int32_t order, int32_t flag, int32_t hint, 
                                      int32_t* buffer_bytes, int32_t* work_bytes);
 dsp_status dsp_rfft_spec_sizes_sse41(int32_t order, int32_t flag, int32_t hint, int32_t* spec_bytes,
                                      int32_t* buffer_bytes, int32_t* work_bytes);
+// Set-up and the checked zero, one member per level.
+#define DSP_RFFT_LEVEL_MEMBERS(suffix)                                                              \
+  dsp_status dsp_rfft_spec_init_##suffix(dsp_rfft_spec** spec, int32_t order, int32_t flag,         \
+                                         int32_t hint, void* block, void* buffer);                  \
+  dsp_status dsp_zero_bytes_checked_##suffix(void* dst, int32_t bytes);
+DSP_RFFT_LEVEL_MEMBERS(generic)
+DSP_RFFT_LEVEL_MEMBERS(sse2)
+DSP_RFFT_LEVEL_MEMBERS(sse3)
+DSP_RFFT_LEVEL_MEMBERS(ssse3)
+DSP_RFFT_LEVEL_MEMBERS(sse41)
+#undef DSP_RFFT_LEVEL_MEMBERS
 // Level-parameterised forms of the above and of the set-up; the block is
 // spec_bytes long and the buffer (when the sizing asks for one) buffer_bytes.
 dsp_status dsp_rfft_spec_sizes_at(int level, int32_t order, int32_t flag, int32_t* spec_bytes,
@@ -122,7 +133,7 @@ dsp_status dsp_rfft_spec_sizes_at(int level, int32_t order, int32_t flag, int32_
 dsp_status dsp_rfft_spec_init_at(int level, dsp_rfft_spec** spec, int32_t order, int32_t flag,
                                  int32_t hint, void* block, void* buffer);
 
-// The checked zero of the level's bulk kernel.
+// The checked zero of the level's bulk kernel: DSP_ERR_NULL, DSP_ERR_LENGTH (bytes <= 0).
 dsp_status dsp_zero_bytes_checked_at(int level, void* dst, int32_t bytes);
 
 // Table builders. Each writes at dst and returns the first 32-byte boundary behind
