@@ -17,9 +17,8 @@ constexpr const char* kAllocationFailure =
     "One or more plug-in instances failed to load (typically out of GPU memory)";
 constexpr UINT kErrorBox = MB_OK | MB_ICONERROR | MB_SETFOREGROUND;
 
-void show_error(const std::string& text, const char* title) {
-  MessageBoxA(GetForegroundWindow(), text.c_str(), title, kErrorBox);
-}
+// No owner window: the box comes from the engine's own thread, which has none.
+void show_error(const std::string& text, const char* title) { MessageBoxA(nullptr, text.c_str(), title, kErrorBox); }
 
 // The driver library from the Windows folder, then the runtime and the FFT library from the installation's
 // Resources folder. Throws the message of the first library that cannot be loaded.
@@ -56,6 +55,8 @@ bool create_gpu_convolution_engine(gpu_convolution_engine** engine, HANDLE* thre
   if (engine == nullptr || thread == nullptr || thread_id == nullptr) return false;
   *engine = nullptr;
   *thread = nullptr;
+  // The block streaming divides by the block length; an engine without channels or samples has nothing to do.
+  if (channels < 1 || block_length < 1) return false;
   try {
     *engine = new gpu_convolution_engine(channels, block_length);
   } catch (...) {

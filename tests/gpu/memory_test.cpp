@@ -160,3 +160,18 @@ TEST(EngineObject, EachEngineHasItsOwnEvent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EngineObject, NoEngineWithoutChannelsOrSamples) {
+  for (const auto& [channels, block] : {std::pair{0, 64}, std::pair{2, 0}, std::pair{2, -64}}) {
+    gpu_convolution_engine* engine = reinterpret_cast<gpu_convolution_engine*>(1);
+    HANDLE thread = reinterpret_cast<HANDLE>(1);
+    DWORD id = 0;
+    EXPECT_FALSE(create_gpu_convolution_engine(&engine, &thread, &id, channels, block));
+    EXPECT_EQ(engine, nullptr);
+    EXPECT_EQ(thread, nullptr);
+  }
+}
+
+}  // namespace
