@@ -10,7 +10,11 @@
 
 #include "aeffeditor.h"
 
+// The toolkit's frame window (platform/vstgui), named here without its header.
+namespace VSTGUI {
 class CFrame;
+}
+using VSTGUI::CFrame;
 
 class AEffGUIEditor : public AEffEditor {
  public:
