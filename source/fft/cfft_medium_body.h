@@ -68,6 +68,32 @@ void first_pass_r4(const dsp_complex* src, dsp_complex* buf, int32_t n, const in
   }
 }
 
+// Fused radix-4 first pass by quarter rows (levels 3 and 4 from 2048 points): for
+// i < n/16, J = 2*T[4i] = rev_m(4i) is a multiple of 4, and points J+c .. of the four
+// quarter rows make the run at output 4i + rev_2(c)*n/4: four consecutive points
+// are read from each quarter row and one run is written in each output quarter.
+template <bool Inv, bool Aligned>
+void first_pass_rows(const dsp_complex* src, dsp_complex* buf, int32_t n, const int32_t* T) {
+  const int32_t q = n / 4;
+  auto load4 = [](const dsp_complex* p) {
+    const float* f = reinterpret_cast<const float*>(p);
+    const __m128 a = Aligned ? _mm_load_ps(f) : _mm_loadu_ps(f);
+    const __m128 b = Aligned ? _mm_load_ps(f + 4) : _mm_loadu_ps(f + 4);
+    return cv{_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)), _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))};
+  };
+  for (int32_t i = 0; i < n / 16; ++i) {
+    const dsp_complex* p = src + 2 * T[4 * i];
+    cv y0, y1, y2, y3;
+    butterfly<Inv>(load4(p), load4(p + 2 * q), load4(p + q), load4(p + 3 * q), &y0, &y1, &y2, &y3);
+    transpose(y0, y1, y2, y3);  // column c of the quarter rows becomes run c
+    dsp_complex* o = buf + 4 * i;
+    store_q(o, y0);
+    store_q(o + 2 * q, y1);
+    store_q(o + q, y2);
+    store_q(o + 3 * q, y3);
+  }
+}
+
 // Fused radix-16 first pass (level 1, even orders from 16384 points): entries
 // T[k..k+3] name J = T[k]/2 = rev_m(4k), whose quarter points make the run at 4k;
 // the four runs of a 16-point group then take the span-16 step with the first-pass
@@ -158,7 +184,10 @@ void medium(const dsp_complex* src, dsp_complex* dst, int32_t n, const float* tw
     stage4<Inv>(buf, dst, n, Q, w, true);
     return;
   }
-  al ? first_pass_r4<Inv, true, false>(src, buf, n, T) : first_pass_r4<Inv, false, false>(src, buf, n, T);
+  if (B == 2048 && n >= 2048)
+    al ? first_pass_rows<Inv, true>(src, buf, n, T) : first_pass_rows<Inv, false>(src, buf, n, T);
+  else
+    al ? first_pass_r4<Inv, true, false>(src, buf, n, T) : first_pass_r4<Inv, false, false>(src, buf, n, T);
   // Largest span of a radix-4 stage before the final pass.
   const int32_t last = (m & 1) ? n / 2 : n / 4;
   if (n > B) {
