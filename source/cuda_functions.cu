@@ -3,7 +3,8 @@
 // Every kernel runs one element per thread in one-dimensional blocks of 32 threads; a thread whose index is at or
 // beyond `size` reads and writes nothing, so a buffer of exactly `size` elements is safe whatever the grid.
 // Seven kernels stage their operands in per-block shared arrays of one element per thread: each thread reads
-// only its own element back, so no barrier is needed between staging and computing.
+// only its own element back, so no barrier is needed between staging and computing. A complex operand is read
+// back once into a local pair, so that its two parts come from one load.
 #include <cuda_runtime.h>
 
 #include "cuda_functions.h"
@@ -25,7 +26,9 @@ __global__ void complex_add_vector(float2* src1, float2* src2, float2* dst, int 
         const unsigned int t = threadIdx.x;
         a[t] = src1[i];
         b[t] = src2[i];
-        dst[i] = make_float2(a[t].x + b[t].x, a[t].y + b[t].y);
+        const float2 x = a[t];
+        const float2 y = b[t];
+        dst[i] = make_float2(x.x + y.x, x.y + y.y);
     }
 }
 
@@ -38,7 +41,9 @@ __global__ void complex_add_vector_in_place(float2* src1dst, float2* src2, int s
         const unsigned int t = threadIdx.x;
         a[t] = src1dst[i];
         b[t] = src2[i];
-        src1dst[i] = make_float2(a[t].x + b[t].x, a[t].y + b[t].y);
+        const float2 x = a[t];
+        const float2 y = b[t];
+        src1dst[i] = make_float2(x.x + y.x, x.y + y.y);
     }
 }
 
@@ -51,7 +56,9 @@ __global__ void complex_mul_vector(const float2* src1, const float2* src2, float
         const unsigned int t = threadIdx.x;
         a[t] = src1[i];
         c[t] = src2[i];
-        dst[i] = make_float2(a[t].x * c[t].x - c[t].y * a[t].y, a[t].x * c[t].y + c[t].x * a[t].y);
+        const float2 x = a[t];
+        const float2 y = c[t];
+        dst[i] = make_float2(x.x * y.x - y.y * x.y, x.x * y.y + y.x * x.y);
     }
 }
 
@@ -64,7 +71,9 @@ __global__ void complex_mul_vector_in_place(float2* src1dst, const float2* src2,
         const unsigned int t = threadIdx.x;
         a[t] = src1dst[i];
         c[t] = src2[i];
-        src1dst[i] = make_float2(a[t].x * c[t].x - c[t].y * a[t].y, a[t].x * c[t].y + c[t].x * a[t].y);
+        const float2 x = a[t];
+        const float2 y = c[t];
+        src1dst[i] = make_float2(x.x * y.x - y.y * x.y, x.x * y.y + y.x * x.y);
     }
 }
 
