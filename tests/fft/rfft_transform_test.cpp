@@ -209,10 +209,16 @@ TEST_P(RfftTransform, LargeOrdersMatchClosedForm) {
 }
 
 // 2^26 and 2^27 points take 0.5 to 1 GB each (buffer and column twiddles), so they
-// run at the top level only.
-TEST(RfftTransformLargest, Orders26And27AtTopLevel) {
-  scoped_level at(DSP_LEVEL_SSE41);
-  for (int order = 26; order <= 27; ++order) check_large_order(DSP_LEVEL_SSE41, order);
+// run at a few levels only: level 2's rows first decompose again at order 26, the
+// top level's at order 27.
+TEST(RfftTransformLargest, Orders26And27) {
+  const struct {
+    int level, order;
+  } cases[] = {{DSP_LEVEL_SSE3, 26}, {DSP_LEVEL_SSE41, 26}, {DSP_LEVEL_SSE41, 27}};
+  for (const auto& c : cases) {
+    scoped_level at(c.level);
+    check_large_order(c.level, c.order);
+  }
 }
 
 // Round trips under each flag, at the boundary orders of every size class.
