@@ -40,9 +40,7 @@ bool has_descriptor(const uint8_t bytes[16], uint8_t descriptor) {
   return false;
 }
 
-}  // namespace
-
-int32_t dsp_largest_cache_bytes() {
+int32_t lookup_largest_cache_bytes() {
   if (!cpu_is_genuine_intel()) return -1;
   uint8_t bytes[16];
   if (!leaf2_descriptors(bytes)) return -1;
@@ -53,6 +51,17 @@ int32_t dsp_largest_cache_bytes() {
     }
   }
   return -1;
+}
+
+}  // namespace
+
+// The machine's descriptors do not change while the process runs, so its answer is kept
+// (an identification query costs microseconds on virtual machines); a presented
+// processor is asked every time.
+int32_t dsp_largest_cache_bytes() {
+  if (!dsp_probe_is_real()) return lookup_largest_cache_bytes();
+  static const int32_t machine_bytes = lookup_largest_cache_bytes();
+  return machine_bytes;
 }
 
 int32_t dsp_lookup_cache_descriptor(const uint32_t* table) {

@@ -74,6 +74,8 @@ void dsp_set_processor_probe(const dsp_processor_probe* p) {
   dsp_feature_cache.mask.store(0, std::memory_order_relaxed);
 }
 
+bool dsp_probe_is_real() { return active_probe.load(std::memory_order_acquire) == &real_probe; }
+
 int cpu_has_cpuid() { return probe().has_cpuid(); }
 
 void cpu_cpuid(uint32_t out[4], uint32_t leaf, uint32_t subleaf) { probe().cpuid(out, leaf, subleaf); }

@@ -22,6 +22,8 @@ struct dsp_processor_probe {
 const dsp_processor_probe& dsp_real_processor();
 // Replaces the probe (null restores the real one) and forgets the cached feature mask.
 void dsp_set_processor_probe(const dsp_processor_probe* probe);
+// True while the machine's own processor answers (no presented one is installed).
+bool dsp_probe_is_real();
 
 int cpu_has_cpuid();
 int cpu_is_genuine_intel();
