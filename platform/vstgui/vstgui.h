@@ -563,6 +563,8 @@ class CViewContainer : public CView {
   bool isTypeOf(const char* className) const override;
 
  protected:
+  // Where the children's coordinates start, in this container's own coordinates.
+  virtual CPoint childOrigin() const { return size.getTopLeft(); }
   // Draws every child into context, whose offset is this container's origin.
   void drawChildren(CDrawContext* context, const CRect& updateRect);
   std::vector<CView*> children;
@@ -611,6 +613,10 @@ class CFrame : public CViewContainer {
   bool isDirty() const override;
   void setDirty(const bool val = true) override;
   bool isTypeOf(const char* className) const override;
+
+ protected:
+  // The frame's views are in window coordinates, whatever the frame's own rectangle.
+  CPoint childOrigin() const override { return CPoint(0, 0); }
 
  private:
   void openWindow();
@@ -752,6 +758,7 @@ class COnOffButton : public CControl {
 
   void draw(CDrawContext* context) override;
   CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
+  bool onWheel(const CPoint&, const float&, const CButtonState&) override { return false; }
   bool isTypeOf(const char* className) const override;
   CView* newCopy() const override { return new COnOffButton(*this); }
   int32_t getStyle() const { return style; }
@@ -817,6 +824,8 @@ class CParamDisplay : public CControl {
   CParamDisplay(const CParamDisplay& other) = default;
 
   void draw(CDrawContext* context) override;
+  // A display shows its value; the wheel does not change it.
+  bool onWheel(const CPoint&, const float&, const CButtonState&) override { return false; }
   bool isTypeOf(const char* className) const override;
   CView* newCopy() const override { return new CParamDisplay(*this); }
 
@@ -967,6 +976,7 @@ class CSplashScreen : public CControl, public CControlListener {
   CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
   void valueChanged(CControl* control) override;
   using CControl::valueChanged;
+  bool onWheel(const CPoint&, const float&, const CButtonState&) override { return false; }
   bool isTypeOf(const char* className) const override;
   bool removed(CView* parent) override;
 

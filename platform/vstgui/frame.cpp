@@ -1,0 +1,334 @@
+// CFrame: the view tree's root and its X11 child window.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cairo-xlib.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "toolkit_internal.h"
+
+namespace VSTGUI {
+namespace {
+
+// Errors of our own display connection are recorded instead of ending the
+// process (Xlib's default); the host's handler gets every other display's.
+thread_local Display* trappedDisplay = nullptr;
+thread_local bool trappedError = false;
+XErrorHandler previousHandler = nullptr;
+
+int trapErrors(Display* display, XErrorEvent* event) {
+  if (display == trappedDisplay) {
+    trappedError = true;
+    return 0;
+  }
+  return previousHandler ? previousHandler(display, event) : 0;
+}
+
+struct ErrorTrap {
+  explicit ErrorTrap(Display* d) {
+    trappedDisplay = d;
+    trappedError = false;
+    previousHandler = XSetErrorHandler(trapErrors);
+  }
+  ~ErrorTrap() {
+    XSetErrorHandler(previousHandler);
+    trappedDisplay = nullptr;
+  }
+  bool failed(Display* d) {
+    XSync(d, False);
+    return trappedError;
+  }
+};
+
+CButtonState modifiers(unsigned int state) {
+  CButtonState b = 0;
+  if (state & ShiftMask) b |= kShift;
+  if (state & ControlMask) b |= kControl;
+  if (state & Mod1Mask) b |= kAlt;
+  return b;
+}
+
+CButtonState heldButtons(unsigned int state) {
+  CButtonState b = modifiers(state);
+  if (state & Button1Mask) b |= kLButton;
+  if (state & Button2Mask) b |= kMButton;
+  if (state & Button3Mask) b |= kRButton;
+  return b;
+}
+
+CButtonState pressedButton(unsigned int button) {
+  switch (button) {
+    case Button1: return kLButton;
+    case Button2: return kMButton;
+    case Button3: return kRButton;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+CFrame::CFrame(const CRect& size, void* systemWindow, VSTGUIEditorInterface* editor)
+    : CViewContainer(size, nullptr, nullptr), editor(editor), systemWindow(systemWindow) {
+  pParentFrame = this;
+  attached_ = true;
+  if (systemWindow) openWindow();
+}
+
+CFrame::~CFrame() {
+  setModalView(nullptr);
+  mouseCapture = nullptr;
+  removeAll(true);
+  closeWindow();
+}
+
+void CFrame::openWindow() {
+  const char* name = nullptr;
+  if (editor && editor->hostX11Display())
+    name = XDisplayString(static_cast<Display*>(editor->hostX11Display()));
+  Display* d = XOpenDisplay(name);
+  if (!d) return;
+  const Window parent = static_cast<Window>(reinterpret_cast<uintptr_t>(systemWindow));
+  const unsigned int w = static_cast<unsigned int>(size.getWidth() > 0 ? size.getWidth() : 1);
+  const unsigned int h = static_cast<unsigned int>(size.getHeight() > 0 ? size.getHeight() : 1);
+
+  ErrorTrap trap(d);
+  XSetWindowAttributes attrs;
+  std::memset(&attrs, 0, sizeof attrs);
+  attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                     StructureNotifyMask;
+  attrs.background_pixmap = None;
+  attrs.border_pixel = 0;
+  const Window win = XCreateWindow(d, parent, 0, 0, w, h, 0, CopyFromParent, InputOutput,
+                                   CopyFromParent, CWEventMask | CWBackPixmap | CWBorderPixel, &attrs);
+  XWindowAttributes wa;
+  bool ok = !trap.failed(d) && win != 0 && XGetWindowAttributes(d, win, &wa) != 0;
+  if (ok) {
+    XMapWindow(d, win);
+    ok = !trap.failed(d);
+  }
+  if (!ok) {
+    if (win) XDestroyWindow(d, win);
+    trap.failed(d);
+    XCloseDisplay(d);
+    return;
+  }
+  display = d;
+  window = win;
+  windowSurface = cairo_xlib_surface_create(d, win, wa.visual, static_cast<int>(w), static_cast<int>(h));
+  XFlush(d);
+}
+
+void CFrame::closeWindow() {
+  if (backBuffer) {
+    cairo_surface_destroy(backBuffer);
+    backBuffer = nullptr;
+  }
+  if (!display) return;
+  Display* d = static_cast<Display*>(display);
+  if (windowSurface) {
+    cairo_surface_finish(windowSurface);
+    cairo_surface_destroy(windowSurface);
+    windowSurface = nullptr;
+  }
+  {
+    ErrorTrap trap(d);  // the host may already have destroyed its parent window (and ours)
+    XDestroyWindow(d, window);
+    trap.failed(d);
+  }
+  XCloseDisplay(d);
+  display = nullptr;
+  window = 0;
+}
+
+void CFrame::idle() {
+  if (!display) return;
+  Display* d = static_cast<Display*>(display);
+  while (XPending(d) > 0) {
+    XEvent event;
+    XNextEvent(d, &event);
+    handleEvent(&event);
+    if (!display) return;
+  }
+  if (exposed || isDirty()) redrawWindow();
+}
+
+void CFrame::handleEvent(void* raw) {
+  XEvent& event = *static_cast<XEvent*>(raw);
+  if (event.xany.window != window) return;
+  switch (event.type) {
+    case Expose:
+      if (event.xexpose.count == 0) exposed = true;
+      break;
+    case ButtonPress: {
+      CPoint where(event.xbutton.x, event.xbutton.y);
+      const unsigned int b = event.xbutton.button;
+      if (b == Button4 || b == Button5) {
+        onWheel(where, b == Button4 ? 1.f : -1.f, modifiers(event.xbutton.state));
+      } else if (const CButtonState pressed = pressedButton(b)) {
+        onMouseDown(where, pressed | modifiers(event.xbutton.state));
+      }
+      break;
+    }
+    case ButtonRelease: {
+      if (const CButtonState released = pressedButton(event.xbutton.button)) {
+        CPoint where(event.xbutton.x, event.xbutton.y);
+        onMouseUp(where, released | modifiers(event.xbutton.state));
+      }
+      break;
+    }
+    case MotionNotify: {
+      // Only the latest position of a run of moves matters.
+      Display* d = static_cast<Display*>(display);
+      XEvent next;
+      while (XCheckTypedWindowEvent(d, window, MotionNotify, &next)) event = next;
+      CPoint where(event.xmotion.x, event.xmotion.y);
+      onMouseMoved(where, heldButtons(event.xmotion.state));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void CFrame::redrawWindow() {
+  const CCoord w = size.getWidth(), h = size.getHeight();
+  if (w <= 0 || h <= 0 || !windowSurface) return;
+  if (!backBuffer) {
+    backBuffer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(backBuffer) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(backBuffer);
+      backBuffer = nullptr;
+      return;
+    }
+  }
+  exposed = false;
+  {
+    CDrawContext context(this, backBuffer);
+    drawRect(&context, CRect(0, 0, w, h));
+  }
+  cairo_surface_flush(backBuffer);
+  cairo_t* cr = cairo_create(windowSurface);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, backBuffer, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(windowSurface);
+  XFlush(static_cast<Display*>(display));
+  ++redrawCount;
+}
+
+bool CFrame::draw_to_png(const char* path) {
+  const CCoord w = size.getWidth(), h = size.getHeight();
+  if (!path || w <= 0 || h <= 0) return false;
+  try {
+    COffscreenContext context(this, w, h, kBlackCColor);
+    drawRect(&context, CRect(0, 0, w, h));
+    return context.writePNG(path);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void CFrame::draw(CDrawContext* context) { drawRect(context, CRect(0, 0, size.getWidth(), size.getHeight())); }
+
+void CFrame::drawRect(CDrawContext* context, const CRect& updateRect) {
+  if (!context) return;
+  CRect oldClip;
+  context->getClipRect(oldClip);
+  CRect clip(0, 0, size.getWidth(), size.getHeight());
+  clip.bound(updateRect);
+  clip.bound(oldClip);
+  if (clip.isEmpty()) return;
+  context->setClipRect(clip);
+  drawBackgroundRect(context, CRect(0, 0, size.getWidth(), size.getHeight()));
+  drawChildren(context, clip);
+  if (modalView) {
+    CRect r = modalView->getViewSize();
+    r.bound(clip);
+    if (!r.isEmpty()) {
+      context->setClipRect(r);
+      modalView->setDirty(false);
+      modalView->drawRect(context, r);
+    }
+  }
+  context->setClipRect(oldClip);
+  CView::setDirty(false);
+}
+
+bool CFrame::setModalView(CView* view) {
+  if (view) {
+    if (modalView) return false;
+    view->remember();
+    modalView = view;
+    view->attached(this);
+    view->invalid();
+    return true;
+  }
+  if (!modalView) return true;
+  CView* old = modalView;
+  modalView = nullptr;
+  if (mouseCapture == old) mouseCapture = nullptr;
+  old->removed(this);
+  CView::setDirty(true);  // what the modal view covered shows again
+  old->forget();
+  return true;
+}
+
+CMouseEventResult CFrame::onMouseDown(CPoint& where, const CButtonState& buttons) {
+  mouseCapture = nullptr;
+  if (modalView) {
+    CView* modal = modalView;
+    CRect area;
+    modal->getMouseableArea(area);
+    if (!modal->getMouseEnabled() || !area.pointInside(where)) return kMouseEventNotHandled;
+    CPoint p = where;
+    const CMouseEventResult r = modal->onMouseDown(p, buttons);
+    // The press may have closed the modal view.
+    if (r == kMouseEventHandled && modalView == modal) mouseCapture = modal;
+    return r;
+  }
+  const CMouseEventResult r = CViewContainer::onMouseDown(where, buttons);
+  if (r == kMouseEventHandled) mouseCapture = this;
+  return r;
+}
+
+CMouseEventResult CFrame::onMouseMoved(CPoint& where, const CButtonState& buttons) {
+  if (modalView) {
+    // The modal view also sees moves without a press (an open menu follows the pointer).
+    if (mouseCapture != this) {
+      CPoint p = where;
+      return modalView->onMouseMoved(p, buttons);
+    }
+  }
+  if (mouseCapture == this) return CViewContainer::onMouseMoved(where, buttons);
+  return kMouseEventNotHandled;
+}
+
+CMouseEventResult CFrame::onMouseUp(CPoint& where, const CButtonState& buttons) {
+  CView* capture = mouseCapture;
+  mouseCapture = nullptr;
+  if (capture == this) return CViewContainer::onMouseUp(where, buttons);
+  if (capture && capture == modalView) {
+    CPoint p = where;
+    return capture->onMouseUp(p, buttons);
+  }
+  return kMouseEventNotHandled;
+}
+
+bool CFrame::onWheel(const CPoint& where, const float& distance, const CButtonState& buttons) {
+  if (modalView) return modalView->onWheel(where, distance, buttons);
+  return CViewContainer::onWheel(where, distance, buttons);
+}
+
+bool CFrame::isDirty() const {
+  return CViewContainer::isDirty() || (modalView && modalView->isDirty());
+}
+
+void CFrame::setDirty(const bool val) { CView::setDirty(val); }
+
+bool CFrame::isTypeOf(const char* className) const {
+  return (className && std::strcmp(className, "CFrame") == 0) || CViewContainer::isTypeOf(className);
+}
+
+}  // namespace VSTGUI

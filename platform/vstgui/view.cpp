@@ -1,0 +1,287 @@
+// CView and CViewContainer.
+#include <algorithm>
+#include <cstring>
+
+#include "toolkit_internal.h"
+
+namespace VSTGUI {
+
+CView::CView(const CRect& size) : size(size), mouseableArea(size) {}
+
+CView::CView(const CView& other)
+    : CReferenceCounter(other),
+      size(other.size),
+      mouseableArea(other.mouseableArea),
+      pBackground(other.pBackground),
+      mouseEnabled(other.mouseEnabled),
+      transparencyEnabled(other.transparencyEnabled) {
+  if (pBackground) pBackground->remember();
+}
+
+CView::~CView() {
+  if (pBackground) pBackground->forget();
+}
+
+void CView::draw(CDrawContext* context) {
+  if (pBackground) {
+    if (transparencyEnabled)
+      pBackground->drawTransparent(context, size);
+    else
+      pBackground->draw(context, size);
+  }
+}
+
+void CView::drawRect(CDrawContext* context, const CRect&) { draw(context); }
+
+CMouseEventResult CView::onMouseDown(CPoint&, const CButtonState&) { return kMouseEventNotImplemented; }
+CMouseEventResult CView::onMouseUp(CPoint&, const CButtonState&) { return kMouseEventNotImplemented; }
+CMouseEventResult CView::onMouseMoved(CPoint&, const CButtonState&) { return kMouseEventNotImplemented; }
+bool CView::onWheel(const CPoint&, const float&, const CButtonState&) { return false; }
+
+void CView::setViewSize(const CRect& rect, bool invalidate) {
+  size = rect;
+  mouseableArea = rect;
+  if (invalidate) invalid();
+}
+
+void CView::setBackground(CBitmap* background) {
+  if (background == pBackground) return;
+  if (background) background->remember();
+  if (pBackground) pBackground->forget();
+  pBackground = background;
+  invalid();
+}
+
+bool CView::attached(CView* parent) {
+  pParentView = parent;
+  if (parent) {
+    CFrame* f = parent->getFrame();
+    if (f) pParentFrame = f;
+  }
+  attached_ = true;
+  return true;
+}
+
+bool CView::removed(CView*) {
+  pParentView = nullptr;
+  attached_ = false;
+  return true;
+}
+
+CPoint& CView::localToFrame(CPoint& point) const {
+  for (const CView* v = pParentView; v && v != pParentFrame; v = v->pParentView)
+    point.offset(v->size.left, v->size.top);
+  return point;
+}
+
+CPoint& CView::frameToLocal(CPoint& point) const {
+  for (const CView* v = pParentView; v && v != pParentFrame; v = v->pParentView)
+    point.offset(-v->size.left, -v->size.top);
+  return point;
+}
+
+bool CView::isTypeOf(const char* className) const {
+  return className && std::strcmp(className, "CView") == 0;
+}
+
+// ---------------------------------------------------------------------------
+
+CViewContainer::CViewContainer(const CRect& size, CFrame* parent, CBitmap* background)
+    : CView(size) {
+  pParentFrame = parent;
+  if (background) setBackground(background);
+}
+
+CViewContainer::~CViewContainer() { removeAll(true); }
+
+bool CViewContainer::addView(CView* view) {
+  if (!view || view == this || isChild(view)) return false;
+  children.push_back(view);
+  view->attached(this);
+  invalid();
+  return true;
+}
+
+bool CViewContainer::addView(CView* view, const CRect& area, bool enabled) {
+  if (!addView(view)) return false;
+  view->setMouseableArea(area);
+  view->setMouseEnabled(enabled);
+  return true;
+}
+
+bool CViewContainer::removeView(CView* view, const bool withForget) {
+  auto it = std::find(children.begin(), children.end(), view);
+  if (it == children.end()) return false;
+  children.erase(it);
+  if (mouseDownView == view) mouseDownView = nullptr;
+  view->removed(this);
+  if (withForget) view->forget();
+  invalid();
+  return true;
+}
+
+bool CViewContainer::removeAll(const bool withForget) {
+  mouseDownView = nullptr;
+  // One by one from the front, so a child's removal may look at the others.
+  while (!children.empty()) {
+    CView* view = children.front();
+    children.erase(children.begin());
+    view->removed(this);
+    if (withForget) view->forget();
+  }
+  invalid();
+  return true;
+}
+
+bool CViewContainer::isChild(const CView* view) const {
+  return std::find(children.begin(), children.end(), view) != children.end();
+}
+
+CView* CViewContainer::getView(int32_t index) const {
+  if (index < 0 || index >= getNbViews()) return nullptr;
+  return children[static_cast<size_t>(index)];
+}
+
+CView* CViewContainer::getViewAt(const CPoint& where) const {
+  const CPoint o = childOrigin();
+  const CPoint local(where.x - o.x, where.y - o.y);
+  for (auto it = children.rbegin(); it != children.rend(); ++it)
+    if ((*it)->getViewSize().pointInside(local)) return *it;
+  return nullptr;
+}
+
+void CViewContainer::drawBackgroundRect(CDrawContext* context, const CRect& rect) {
+  if (pBackground) {
+    if (transparencyEnabled)
+      pBackground->drawTransparent(context, rect, backgroundOffset);
+    else
+      pBackground->draw(context, rect, backgroundOffset);
+  } else if (!transparencyEnabled) {
+    const CColor saved = context->getFillColor();
+    context->setFillColor(backgroundColor);
+    context->fillRect(rect);
+    context->setFillColor(saved);
+  }
+}
+
+void CViewContainer::draw(CDrawContext* context) { drawRect(context, size); }
+
+void CViewContainer::drawRect(CDrawContext* context, const CRect& updateRect) {
+  if (!context) return;
+  CRect oldClip;
+  context->getClipRect(oldClip);
+  CRect clip = size;
+  clip.bound(updateRect);
+  clip.bound(oldClip);
+  if (clip.isEmpty()) return;
+  context->setClipRect(clip);
+  drawBackgroundRect(context, size);
+
+  const CPoint savedOffset = context->offset;
+  const CPoint o = childOrigin();
+  context->offset.offset(o.x, o.y);
+  CRect local = clip;
+  local.offset(-o.x, -o.y);
+  drawChildren(context, local);
+  context->offset = savedOffset;
+  context->setClipRect(oldClip);
+  CView::setDirty(false);
+}
+
+void CViewContainer::drawChildren(CDrawContext* context, const CRect& updateRect) {
+  CRect containerClip;
+  context->getClipRect(containerClip);
+  // A copy: a child's draw may not change the list, but must not break the loop if it does.
+  const std::vector<CView*> views = children;
+  for (CView* child : views) {
+    CRect r = child->getViewSize();
+    r.bound(updateRect);
+    r.bound(containerClip);
+    if (r.isEmpty()) {
+      child->setDirty(false);
+      continue;
+    }
+    context->setClipRect(r);
+    // Cleared before drawing: a change that arrives while the view draws marks it again.
+    child->setDirty(false);
+    child->drawRect(context, r);
+  }
+  context->setClipRect(containerClip);
+}
+
+CMouseEventResult CViewContainer::onMouseDown(CPoint& where, const CButtonState& buttons) {
+  if (!mouseEnabled) return kMouseEventNotHandled;
+  const CPoint o = childOrigin();
+  const CPoint local(where.x - o.x, where.y - o.y);
+  const std::vector<CView*> views = children;
+  for (auto it = views.rbegin(); it != views.rend(); ++it) {
+    CView* child = *it;
+    if (!child->getMouseEnabled()) continue;
+    CRect area;
+    child->getMouseableArea(area);
+    if (!area.pointInside(local)) continue;
+    CPoint p = local;
+    const CMouseEventResult r = child->onMouseDown(p, buttons);
+    if (r == kMouseEventHandled) {
+      mouseDownView = isChild(child) ? child : nullptr;
+      return r;
+    }
+  }
+  return kMouseEventNotHandled;
+}
+
+CMouseEventResult CViewContainer::onMouseMoved(CPoint& where, const CButtonState& buttons) {
+  if (!mouseDownView) return kMouseEventNotHandled;
+  const CPoint o = childOrigin();
+  CPoint p(where.x - o.x, where.y - o.y);
+  return mouseDownView->onMouseMoved(p, buttons);
+}
+
+CMouseEventResult CViewContainer::onMouseUp(CPoint& where, const CButtonState& buttons) {
+  if (!mouseDownView) return kMouseEventNotHandled;
+  CView* view = mouseDownView;
+  mouseDownView = nullptr;
+  const CPoint o = childOrigin();
+  CPoint p(where.x - o.x, where.y - o.y);
+  return view->onMouseUp(p, buttons);
+}
+
+bool CViewContainer::onWheel(const CPoint& where, const float& distance, const CButtonState& buttons) {
+  if (!mouseEnabled) return false;
+  const CPoint o = childOrigin();
+  const CPoint local(where.x - o.x, where.y - o.y);
+  const std::vector<CView*> views = children;
+  for (auto it = views.rbegin(); it != views.rend(); ++it) {
+    CView* child = *it;
+    if (!child->getMouseEnabled()) continue;
+    CRect area;
+    child->getMouseableArea(area);
+    if (area.pointInside(local) && child->onWheel(local, distance, buttons)) return true;
+  }
+  return false;
+}
+
+bool CViewContainer::isDirty() const {
+  if (CView::isDirty()) return true;
+  for (const CView* child : children)
+    if (child->isDirty()) return true;
+  return false;
+}
+
+void CViewContainer::setDirty(const bool val) { CView::setDirty(val); }
+
+bool CViewContainer::attached(CView* parent) {
+  CView::attached(parent);
+  // Views added before the container had its frame learn it now.
+  if (pParentFrame)
+    for (CView* child : children) child->attached(this);
+  return true;
+}
+
+bool CViewContainer::removed(CView* parent) { return CView::removed(parent); }
+
+bool CViewContainer::isTypeOf(const char* className) const {
+  return (className && std::strcmp(className, "CViewContainer") == 0) || CView::isTypeOf(className);
+}
+
+}  // namespace VSTGUI
