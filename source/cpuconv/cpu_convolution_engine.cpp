@@ -49,9 +49,7 @@ float* new_buffer(int32_t floats) {
   return buffer;
 }
 
-void zero_floats(float* buffer, int32_t floats) {
-  std::memset(buffer, 0, static_cast<size_t>(floats) * sizeof(float));
-}
+void zero_floats(float* buffer, int32_t floats) { std::memset(buffer, 0, static_cast<size_t>(floats) * sizeof(float)); }
 
 dsp_complex* as_complex(float* buffer) { return reinterpret_cast<dsp_complex*>(buffer); }
 
@@ -71,8 +69,8 @@ cpu_convolution_engine::cpu_convolution_engine(int channels_, int transform_leng
   block_length = transform_length / 2;
   fft_length = 2 * block_length;
   // A length near the int32 limit cannot be served anyway; keep the sum from overflowing until it is refused.
-  buffer_floats = fft_length > std::numeric_limits<int32_t>::max() - 4 ? std::numeric_limits<int32_t>::max()
-                                                                        : fft_length + 4;
+  buffer_floats =
+      fft_length > std::numeric_limits<int32_t>::max() - 4 ? std::numeric_limits<int32_t>::max() : fft_length + 4;
   block_position = 0;
   partition_count = kPartitions;
   bypass = false;

@@ -67,7 +67,7 @@ class VST_Plugin : public AudioEffectX {
   bool is_initialised() const { return initialised; }
 
   void load_bank_file(const char* path);
-  void create_cpu_engine();
+  void create_cpu_engine(int transform_length);
   void show_busy_indicator();
   void hide_busy_indicator();
 
