@@ -179,6 +179,20 @@ TEST(ResourceTable, NoPictureIsBlank)
     }
 }
 
+// Backgrounds cover their whole view: a transparent pixel there would show whatever lies below.
+TEST(ResourceTable, BackgroundsAreOpaque)
+{
+    for (int id : {130, 131, 132, 145, 146, 149, 150, 151}) {
+        SCOPED_TRACE(id);
+        std::string error;
+        const image img = decode(*find(id), &error);
+        ASSERT_TRUE(error.empty()) << error;
+        size_t transparent = 0;
+        for (size_t i = 3; i < img.rgba.size(); i += 4) transparent += img.rgba[i] != 255;
+        EXPECT_EQ(transparent, 0u);
+    }
+}
+
 // Knob strips turn frame by frame, switches show one image per position and buttons, lamps and
 // tabs differ between their states: no two neighbouring frames may be identical.
 TEST(ResourceTable, StackedFramesAllDiffer)
