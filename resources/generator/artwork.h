@@ -10,11 +10,11 @@
 namespace art {
 
 struct picture {
-    int id;
-    const char* type;  // "PNG" or "BMP"
-    int width, height;
-    bool opaque;
-    void (*paint)(cairo_t* cr, int width, int height);
+  int id;
+  const char* type;  // "PNG" or "BMP"
+  int width, height;
+  bool opaque;
+  void (*paint)(cairo_t* cr, int width, int height);
 };
 
 // Every picture of the resources, sorted by id.
@@ -39,29 +39,29 @@ inline constexpr colour teal = rgb(0x4fb8c8);
 }  // namespace palette
 
 // Panels (panels.cpp).
-void paint_background(cairo_t* cr, int w, int h);          // 130
-void paint_splash(cairo_t* cr, int w, int h);              // 131
-void paint_response_background(cairo_t* cr, int w, int h); // 145
-void paint_main_tab_background(cairo_t* cr, int w, int h); // 149
-void paint_global_page(cairo_t* cr, int w, int h);         // 150
-void paint_band_page(cairo_t* cr, int w, int h);           // 151
+void paint_background(cairo_t* cr, int w, int h);           // 130
+void paint_splash(cairo_t* cr, int w, int h);               // 131
+void paint_response_background(cairo_t* cr, int w, int h);  // 145
+void paint_main_tab_background(cairo_t* cr, int w, int h);  // 149
+void paint_global_page(cairo_t* cr, int w, int h);          // 150
+void paint_band_page(cairo_t* cr, int w, int h);            // 151
 
 // Controls (controls.cpp).
-void paint_small_checkbox(cairo_t* cr, int w, int h);      // 132
-void paint_mode_switch_low(cairo_t* cr, int w, int h);     // 133
-void paint_mode_switch_mid(cairo_t* cr, int w, int h);     // 134
-void paint_mode_switch_high(cairo_t* cr, int w, int h);    // 135
-void paint_plain_knob(cairo_t* cr, int w, int h);          // 136
-void paint_gain_knob(cairo_t* cr, int w, int h);           // 137
-void paint_freq_q_knob(cairo_t* cr, int w, int h);         // 138
-void paint_small_knob(cairo_t* cr, int w, int h);          // 139
-void paint_medium_knob(cairo_t* cr, int w, int h);         // 140
-void paint_state_lamp(cairo_t* cr, int w, int h);          // 141
-void paint_busy_lamp(cairo_t* cr, int w, int h);           // 142
-void paint_filters_button(cairo_t* cr, int w, int h);      // 143
-void paint_band_button(cairo_t* cr, int w, int h);         // 144
-void paint_menu_background(cairo_t* cr, int w, int h);     // 146
-void paint_main_tab(cairo_t* cr, int w, int h);            // 147
-void paint_band_tab(cairo_t* cr, int w, int h);            // 148
+void paint_small_checkbox(cairo_t* cr, int w, int h);    // 132
+void paint_mode_switch_low(cairo_t* cr, int w, int h);   // 133
+void paint_mode_switch_mid(cairo_t* cr, int w, int h);   // 134
+void paint_mode_switch_high(cairo_t* cr, int w, int h);  // 135
+void paint_plain_knob(cairo_t* cr, int w, int h);        // 136
+void paint_gain_knob(cairo_t* cr, int w, int h);         // 137
+void paint_freq_q_knob(cairo_t* cr, int w, int h);       // 138
+void paint_small_knob(cairo_t* cr, int w, int h);        // 139
+void paint_medium_knob(cairo_t* cr, int w, int h);       // 140
+void paint_state_lamp(cairo_t* cr, int w, int h);        // 141
+void paint_busy_lamp(cairo_t* cr, int w, int h);         // 142
+void paint_filters_button(cairo_t* cr, int w, int h);    // 143
+void paint_band_button(cairo_t* cr, int w, int h);       // 144
+void paint_menu_background(cairo_t* cr, int w, int h);   // 146
+void paint_main_tab(cairo_t* cr, int w, int h);          // 147
+void paint_band_tab(cairo_t* cr, int w, int h);          // 148
 
 }  // namespace art

@@ -10,13 +10,12 @@
 namespace art {
 
 struct colour {
-    double r, g, b, a;
+  double r, g, b, a;
 };
 
 // 0xRRGGBB with an alpha of 0..1.
-constexpr colour rgb(uint32_t hex, double alpha = 1.0)
-{
-    return {((hex >> 16) & 0xff) / 255.0, ((hex >> 8) & 0xff) / 255.0, (hex & 0xff) / 255.0, alpha};
+constexpr colour rgb(uint32_t hex, double alpha = 1.0) {
+  return {((hex >> 16) & 0xff) / 255.0, ((hex >> 8) & 0xff) / 255.0, (hex & 0xff) / 255.0, alpha};
 }
 
 constexpr colour with_alpha(colour c, double alpha) { return {c.r, c.g, c.b, alpha}; }
@@ -27,25 +26,25 @@ colour mix(colour a, colour b, double t);
 // One picture being drawn. Pixels start fully transparent (or black for opaque pictures,
 // which are expected to paint every pixel).
 class canvas {
-public:
-    canvas(int width, int height, bool opaque);
-    ~canvas();
-    canvas(const canvas&) = delete;
-    canvas& operator=(const canvas&) = delete;
+ public:
+  canvas(int width, int height, bool opaque);
+  ~canvas();
+  canvas(const canvas&) = delete;
+  canvas& operator=(const canvas&) = delete;
 
-    cairo_t* cr() const { return cr_; }
-    int width() const { return width_; }
-    int height() const { return height_; }
-    bool opaque() const { return opaque_; }
+  cairo_t* cr() const { return cr_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  bool opaque() const { return opaque_; }
 
-    // Rows top to bottom, 4 bytes a pixel, red, green, blue, alpha, not premultiplied.
-    std::vector<uint8_t> rgba() const;
+  // Rows top to bottom, 4 bytes a pixel, red, green, blue, alpha, not premultiplied.
+  std::vector<uint8_t> rgba() const;
 
-private:
-    int width_, height_;
-    bool opaque_;
-    cairo_surface_t* surface_;
-    cairo_t* cr_;
+ private:
+  int width_, height_;
+  bool opaque_;
+  cairo_surface_t* surface_;
+  cairo_t* cr_;
 };
 
 enum class align { left, centre, right };
