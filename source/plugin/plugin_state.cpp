@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "cpu_convolution_engine.h"
 #include "fir_cascaded_biquad.h"
 #include "gpu_convolution_engine.h"
 #include "ir_worker.h"
@@ -122,6 +123,9 @@ void VST_Plugin::destroy() {
     delete gpu_engine;
     gpu_engine = nullptr;
   }
+  // Only create_cpu_engine makes one; the plug-in owns it like the other engine.
+  delete cpu_engine;
+  cpu_engine = nullptr;
   delete[] programs;
   programs = nullptr;
   current_program = nullptr;
