@@ -1,0 +1,220 @@
+// Values in both directions, the FIR-length menu and its setting, the about view and
+// the outer tab view.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "biquad.h"
+#include "editor_fixture.h"
+#include "editor_ids.h"
+#include "fir_cascaded_biquad.h"
+#include "settings.h"
+#include "splash_screen_ext1.h"
+#include "tab_view_ext1.h"
+#include "vis_panel.h"
+
+namespace {
+
+using namespace VSTGUI;
+using editor_test::EditorTest;
+
+class Exchange : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    open();
+    draw_window()->forget();
+    ASSERT_FALSE(editor->getVisPanel()->isPlotDirty());
+  }
+};
+
+TEST_F(Exchange, ControlChangeReachesThePluginAndTheHost) {
+  CControl* freq = editor->getControl(9);  // band 2 frequency
+  freq->setValue(0.65f);
+  editor->valueChanged(freq);
+  EXPECT_EQ(plugin->getParameter(9), 0.65f);
+  EXPECT_EQ(editor_test::automated_index.load(), 9);
+  EXPECT_EQ(editor_test::automated_value.load(), 0.65f);
+  // The plug-in refreshes the editor from what it stored.
+  editor->setParameter(9, 0.65f);
+  EXPECT_EQ(editor->getBandFreqDisplay(1)->getValue(), plugin->get_fir_eq()->get_biquad(1, 0)->get_frequency_hz());
+}
+
+TEST_F(Exchange, TagsThatAreNotParametersChangeNothing) {
+  editor_test::automated_index = -1;
+  for (CControl* control : {static_cast<CControl*>(editor->getSplashScreen()),
+                            static_cast<CControl*>(editor->getBusyIndicator()),
+                            static_cast<CControl*>(editor->getVisPanel())})
+    editor->valueChanged(control);
+  EXPECT_EQ(editor_test::automated_index.load(), -1);
+  EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST_F(Exchange, HostGainRefreshesTheKnobAndDisplayOnly) {
+  host_sets(0, 1.0f);
+  EXPECT_EQ(editor->getControl(0)->getValue(), 1.0f);
+  EXPECT_EQ(editor->getGainDisplay()->getDisplayText(), "6.0 dB");
+  EXPECT_TRUE(editor->getControl(0)->isDirty());
+  EXPECT_FALSE(editor->getVisPanel()->isPlotDirty());
+  host_sets(0, 0.0f);
+  EXPECT_EQ(editor->getGainDisplay()->getDisplayText(), "-oo dB");
+}
+
+TEST_F(Exchange, HostBandChangesRefreshTheirDisplayAndThePlot) {
+  const biquad* band = plugin->get_fir_eq()->get_biquad(3, 0);  // band 4
+  struct change {
+    int index;
+    float value;
+  };
+  for (const change c : {change{17, 1.0f}, change{19, 0.9f}, change{20, 0.8f}, change{21, 0.2f}, change{18, 0.5f}}) {
+    SCOPED_TRACE(c.index);
+    host_sets(c.index, c.value);
+    EXPECT_EQ(editor->getControl(c.index)->getValue(), c.value);
+    EXPECT_TRUE(editor->getVisPanel()->isPlotDirty());
+    draw_window()->forget();
+  }
+  EXPECT_EQ(editor->getBandFreqDisplay(3)->getValue(), band->get_frequency_hz());
+  EXPECT_EQ(editor->getBandGainDisplay(3)->getValue(), band->get_gain_db());
+  EXPECT_EQ(editor->getBandQDisplay(3)->getValue(), band->get_q());
+  EXPECT_EQ(editor->getBandTypeLabel(3)->getText(), "High Cut");  // class 3 at 0.5
+  host_sets(18, 1.0f);
+  EXPECT_EQ(editor->getBandTypeLabel(3)->getText(), "H. Shelf");
+
+  host_sets(1, 0.0f);  // "Filters"
+  EXPECT_EQ(editor->getControl(1)->getValue(), 0.0f);
+  EXPECT_TRUE(editor->getVisPanel()->isPlotDirty());
+}
+
+TEST_F(Exchange, RefreshOutsideTheParametersDoesNothing) {
+  editor->setParameter(27, 1.0f);
+  editor->setParameter(-1, 1.0f);
+  EXPECT_FALSE(editor->getVisPanel()->isPlotDirty());
+}
+
+TEST_F(Exchange, BusyLampAndPlotRefresh) {
+  EXPECT_TRUE(editor->set_busy_lamp(1.0f));
+  EXPECT_EQ(editor->getBusyIndicator()->getValue(), 1.0f);
+  EXPECT_TRUE(editor->getBusyIndicator()->isDirty());
+  EXPECT_TRUE(editor->set_busy_lamp(0.0f));
+  EXPECT_EQ(editor->getBusyIndicator()->getValue(), 0.0f);
+  editor->refresh_plot();
+  EXPECT_TRUE(editor->getVisPanel()->isPlotDirty());
+  EXPECT_TRUE(editor->getVisPanel()->isDirty());
+}
+
+TEST_F(Exchange, OuterTabSelectionAsksForAPlot) {
+  CVisPanel* panel = editor->getVisPanel();
+  panel->setPlotHidden(1);
+  EXPECT_TRUE(editor->getMainTabView()->selectTab(0));
+  EXPECT_EQ(panel->isPlotHidden(), 0);
+  EXPECT_TRUE(panel->isPlotDirty());
+  draw_window()->forget();
+  EXPECT_FALSE(editor->getMainTabView()->selectTab(1));  // no such tab, but a plot all the same
+  EXPECT_TRUE(panel->isPlotDirty());
+}
+
+// The FIR length in use is 8192 (entry 4).
+TEST_F(Exchange, MenuEntryInUseTurnsBlackWithoutNotice) {
+  COptionMenu* menu = editor->getFirLengthMenu();
+  menu->setValue(2.0f);
+  editor->valueChanged(menu);
+  EXPECT_EQ(menu->getFontColor(), kRedCColor);
+  ASSERT_EQ(boxes.count(), 1u);
+  menu->setValue(4.0f);
+  editor->valueChanged(menu);
+  EXPECT_EQ(menu->getFontColor(), kBlackCColor);
+  EXPECT_EQ(boxes.count(), 1u);
+  EXPECT_EQ(get_latency_setting(), 8192);
+}
+
+TEST_F(Exchange, OtherMenuEntryTurnsRedWritesAndTells) {
+  COptionMenu* menu = editor->getFirLengthMenu();
+  menu->setValue(2.0f);
+  editor->valueChanged(menu);
+  EXPECT_EQ(menu->getFontColor(), kRedCColor);
+  EXPECT_EQ(get_latency_setting(), 2048);
+  EXPECT_NE(setup.root.read("registry/HKCU.reg").find("2048"), std::string::npos);
+  const auto shown = boxes.all();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text,
+            "Linear phase FIR of 2048 samples selected and will be used the next time the plugin is started (affects "
+            "all instances of the plugin, a restart is required in order to set up the correct delay compensation "
+            "using VST plugins). Larger FIR sizes result in a greater low-frequency filtering accuracy but larger "
+            "processing delay which can be an issue if delay compensation is not possible.");
+  EXPECT_EQ(shown[0].caption, "Quorbel: Tessary");
+  EXPECT_EQ(shown[0].owner, nullptr);
+  EXPECT_EQ(shown[0].type & MB_ICONMASK, MB_ICONINFORMATION);
+  EXPECT_TRUE(shown[0].type & MB_SETFOREGROUND);
+  // The plug-in goes on with the length it started with.
+  EXPECT_EQ(plugin->get_fir_length(), 8192);
+}
+
+TEST_F(Exchange, MenuValueOutsideTheEntriesIsIgnored) {
+  COptionMenu* menu = editor->getFirLengthMenu();
+  for (float v : {-1.0f, 8.0f, NAN}) {
+    menu->CControl::setValue(v);
+    editor->valueChanged(menu);
+  }
+  EXPECT_EQ(boxes.count(), 0u);
+  EXPECT_EQ(get_latency_setting(), 8192);
+  EXPECT_EQ(menu->getFontColor(), kBlackCColor);
+}
+
+TEST_F(Exchange, FailedSettingWriteShowsNoNotice) {
+  // A folder where the per-user hive's file should be: the write cannot replace it.
+  std::filesystem::remove(setup.root.file("registry/HKCU.reg"));
+  std::filesystem::create_directories(setup.root.file("registry/HKCU.reg"));
+  COptionMenu* menu = editor->getFirLengthMenu();
+  menu->setValue(1.0f);
+  editor->valueChanged(menu);
+  EXPECT_EQ(menu->getFontColor(), kRedCColor);
+  EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST_F(Exchange, AboutBoxOpensAndClosesWithTheLeftButton) {
+  CSplashScreen_ext1* splash = editor->getSplashScreen();
+  CPoint where(530, 160);
+  EXPECT_NE(splash->onMouseDown(where, kRButton), kMouseEventHandled);
+  EXPECT_EQ(frame()->getModalView(), nullptr);
+
+  splash->onMouseDown(where, kLButton);
+  CView* about = frame()->getModalView();
+  ASSERT_EQ(about, static_cast<CView*>(splash->getAboutView()));
+  EXPECT_EQ(splash->getValue(), 1.0f);
+
+  CPoint inside(200, 220);
+  EXPECT_EQ(splash->getAboutView()->onMouseDown(inside, kRButton), kMouseEventNotHandled);
+  EXPECT_EQ(frame()->getModalView(), about);
+  EXPECT_EQ(splash->getAboutView()->onMouseDown(inside, kLButton), kMouseEventHandled);
+  EXPECT_EQ(frame()->getModalView(), nullptr);
+  EXPECT_EQ(splash->getValue(), 0.0f);
+}
+
+// The menu opens on the entry of the Latency setting; anything else shows the first.
+struct latency_case {
+  const char* setting;  // null: the value is missing when the editor opens
+  float entry;
+};
+
+class MenuSelection : public EditorTest, public testing::WithParamInterface<latency_case> {
+ protected:
+  MenuSelection() : EditorTest(GetParam().setting ? GetParam().setting : "8192") {}
+};
+
+TEST_P(MenuSelection, OpensOnTheSettingsEntry) {
+  if (!GetParam().setting)
+    setup.root.write_settings("HKLM", {{"InstallDir", setup.vst_dir}, {"CudaBlockSize", "512"}, {"Runs", "0"}});
+  open();
+  EXPECT_EQ(editor->getFirLengthMenu()->getValue(), GetParam().entry);
+  EXPECT_EQ(editor->getFirLengthMenu()->getNbEntries(), 8);
+  EXPECT_EQ(boxes.count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Latency, MenuSelection,
+                         testing::Values(latency_case{"8192", 4.0f}, latency_case{"512", 0.0f},
+                                         latency_case{"65536", 7.0f}, latency_case{"3000", 0.0f},
+                                         latency_case{"200000", 0.0f}, latency_case{nullptr, 0.0f}));
+
+}  // namespace
