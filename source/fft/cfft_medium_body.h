@@ -24,13 +24,12 @@ inline cv load_two_pairs(const dsp_complex* p, const dsp_complex* q) {
   return {_mm_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0)), _mm_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1))};
 }
 
-// Four single points in four lanes.
+// Four single points in four lanes; a point is only 4-byte aligned.
 inline cv load_four_points(const dsp_complex* a, const dsp_complex* b, const dsp_complex* c,
                            const dsp_complex* d) {
-  const __m128 ab = _mm_loadh_pi(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(a))),
-                                 reinterpret_cast<const __m64*>(b));
-  const __m128 cd = _mm_loadh_pi(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(c))),
-                                 reinterpret_cast<const __m64*>(d));
+  auto point = [](const dsp_complex* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
+  const __m128 ab = _mm_castsi128_ps(_mm_unpacklo_epi64(point(a), point(b)));
+  const __m128 cd = _mm_castsi128_ps(_mm_unpacklo_epi64(point(c), point(d)));
   return {_mm_shuffle_ps(ab, cd, _MM_SHUFFLE(2, 0, 2, 0)), _mm_shuffle_ps(ab, cd, _MM_SHUFFLE(3, 1, 3, 1))};
 }
 

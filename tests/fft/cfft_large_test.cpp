@@ -174,14 +174,15 @@ class CfftLarge : public AtEveryLevel {};
 TEST_P(CfftLarge, OutOfPlaceMatchesInPlaceAndReference) {
   static const std::vector<int> kOrders[DSP_LEVEL_COUNT] = {
       {11, 12, 13, 15}, {16, 17, 18, 19}, {17, 18, 19}, {18, 19, 20, 21}, {18, 19, 20, 21}};
-  for (int m : kOrders[level()]) {
+  const int lvl = level();
+  for (int m : kOrders[lvl]) {
     dsp_rfft_spec* spec = nullptr;
     ASSERT_EQ(dsp_rfft_create(&spec, m + 1, DSP_RFFT_SCALE_NONE, 0), DSP_OK);
     const size_t n = size_t{1} << m;
     points work(spec->work_bytes / 8 + 8);
     for (int inv = 0; inv < 2; ++inv) {
       SCOPED_TRACE(::testing::Message() << "m " << m << (inv ? " inverse" : " forward"));
-      large_fn* f = (inv ? kLargeInv : kLargeFwd)[level()];
+      large_fn* f = (inv ? kLargeInv : kLargeFwd)[lvl];
       const std::vector<dsp_complex> x = random_points(n, 1000 + m + inv);
       points a(n), src(n), dst(n);
       std::memcpy(a.p, x.data(), n * sizeof(dsp_complex));
