@@ -66,7 +66,7 @@ TEST(BmpDecoder, RefusesMalformedFiles) {
       {"run-length compression", [](auto& v) { put32(v, 30, 1); }},
       {"pixel offset beyond the data", [](auto& v) { put32(v, 10, 0xFFFFFFF0u); }},
       {"pixel offset inside the header", [](auto& v) { put32(v, 10, 20); }},
-      {"pixel data truncated", [](auto& v) { v.resize(v.size() - 1); put32(v, 2, 0); }},
+      {"pixel data truncated", [](auto& v) { v.pop_back(); put32(v, 2, 0); }},
       {"palette beyond the data", [](auto& v) { put16(v, 28, 8); put32(v, 46, 256); }},
   };
   for (const Case& c : cases) {
