@@ -74,7 +74,9 @@ void CControl::endEdit() {
   if (pParentFrame && pParentFrame->getEditor()) pParentFrame->getEditor()->endEdit(tag);
 }
 
-bool CControl::onWheel(const CPoint&, const float& distance, const CButtonState& buttons) {
+bool CControl::onWheel(const CPoint&, const float&, const CButtonState&) { return false; }
+
+bool CControl::wheelStep(const float& distance, const CButtonState& buttons) {
   if (!mouseEnabled) return false;
   const float before = getValue();
   float step = distance * wheelInc * (vmax - vmin);
@@ -179,6 +181,10 @@ CMouseEventResult CAnimKnob::onMouseUp(CPoint&, const CButtonState&) {
   return kMouseEventHandled;
 }
 
+bool CAnimKnob::onWheel(const CPoint&, const float& distance, const CButtonState& buttons) {
+  return wheelStep(distance, buttons);
+}
+
 bool CAnimKnob::isTypeOf(const char* className) const {
   return named(className, "CAnimKnob") || named(className, "CKnob") || CControl::isTypeOf(className);
 }
@@ -266,6 +272,22 @@ CMouseEventResult CVerticalSwitch::onMouseMoved(CPoint& where, const CButtonStat
 CMouseEventResult CVerticalSwitch::onMouseUp(CPoint&, const CButtonState&) {
   if (editing) endEdit();
   return kMouseEventHandled;
+}
+
+bool CVerticalSwitch::onWheel(const CPoint&, const float& distance, const CButtonState&) {
+  if (!mouseEnabled || iMaxPositions <= 1 || distance == 0.f) return false;
+  const int32_t now = imageFor(getValueNormalized(), iMaxPositions);
+  // The wheel turned up moves toward the upper positions (lower values).
+  int32_t next = now + (distance > 0.f ? -1 : 1);
+  if (next < 0) next = 0;
+  if (next >= iMaxPositions) next = iMaxPositions - 1;
+  if (next == now) return true;
+  beginEdit();
+  setValue(vmin + (vmax - vmin) * static_cast<float>(next) / static_cast<float>(iMaxPositions - 1));
+  valueChanged();
+  invalid();
+  endEdit();
+  return true;
 }
 
 bool CVerticalSwitch::isTypeOf(const char* className) const {

@@ -686,6 +686,8 @@ class CControl : public CView {
 
   void setWheelInc(float val) { wheelInc = val; }
   float getWheelInc() const { return wheelInc; }
+  // Controls take no wheel unless they say so (knobs and switches do): a display
+  // or a hot area must not move, nor start an edit gesture of its tag.
   bool onWheel(const CPoint& where, const float& distance, const CButtonState& buttons) override;
 
   bool isDirty() const override;
@@ -695,6 +697,9 @@ class CControl : public CView {
  protected:
   // A press with the left button and the control key resets to the default value.
   bool checkDefaultValue(CButtonState buttons);
+  // Moves the value by distance x wheelInc of the range (a tenth of that with
+  // shift), as one edit gesture; for the controls that take the wheel.
+  bool wheelStep(const float& distance, const CButtonState& buttons);
   // Draws the background from offset at the view's size, keyed when transparent.
   void drawBackground(CDrawContext* context, const CPoint& offset);
 
@@ -726,6 +731,7 @@ class CAnimKnob : public CControl {
   CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
   CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
   CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
+  bool onWheel(const CPoint& where, const float& distance, const CButtonState& buttons) override;
   bool isTypeOf(const char* className) const override;
   CView* newCopy() const override { return new CAnimKnob(*this); }
 
@@ -780,6 +786,8 @@ class CVerticalSwitch : public CControl {
   CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
   CMouseEventResult onMouseUp(CPoint& where, const CButtonState& buttons) override;
   CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
+  // One position per wheel step.
+  bool onWheel(const CPoint& where, const float& distance, const CButtonState& buttons) override;
   bool isTypeOf(const char* className) const override;
   CView* newCopy() const override { return new CVerticalSwitch(*this); }
   int32_t getImageIndex() const;

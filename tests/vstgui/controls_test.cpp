@@ -393,3 +393,29 @@ TEST_F(ControlsTest, SplashScreenOpensAndClosesOnClicks) {
   press(160, 10);
   EXPECT_EQ(frame->getModalView(), own);
 }
+
+TEST_F(ControlsTest, WheelMovesOnlyKnobsAndSwitches) {
+  auto* plain = new CControl(CRect(0, 0, 40, 40), &listener, 30);  // like a plot or an about view
+  auto* modes = new CVerticalSwitch(CRect(50, 0, 90, 32), &listener, 3, 3, 32, 3, bitmap(133));
+  auto* button = new COnOffButton(CRect(100, 0, 116, 16), &listener, 1, bitmap(143));
+  page->addView(plain);
+  page->addView(modes);
+  page->addView(button);
+  EXPECT_FALSE(frame->onWheel(CPoint(30, 40), 1.f, 0));
+  EXPECT_FALSE(frame->onWheel(CPoint(125, 35), 1.f, 0));
+  EXPECT_FLOAT_EQ(plain->getValue(), 0.f);
+  EXPECT_FLOAT_EQ(button->getValue(), 0.f);
+  EXPECT_TRUE(listener.calls.empty());
+  EXPECT_TRUE(editor.edits.empty());
+
+  // Down steps one position, up steps back; the ends hold.
+  EXPECT_TRUE(frame->onWheel(CPoint(75, 40), -1.f, 0));
+  EXPECT_FLOAT_EQ(modes->getValue(), 0.5f);
+  frame->onWheel(CPoint(75, 40), -1.f, 0);
+  frame->onWheel(CPoint(75, 40), -1.f, 0);
+  EXPECT_FLOAT_EQ(modes->getValue(), 1.f);
+  frame->onWheel(CPoint(75, 40), 1.f, 0);
+  EXPECT_FLOAT_EQ(modes->getValue(), 0.5f);
+  EXPECT_EQ(listener.calls.size(), 3u);
+  EXPECT_EQ(editor.edits.front(), std::make_pair('b', 3));
+}
