@@ -88,14 +88,19 @@ bool CParamDisplay::isTypeOf(const char* className) const {
 // ---------------------------------------------------------------------------
 
 CTextLabel::CTextLabel(const CRect& size, const char* txt, CBitmap* background, int32_t style)
-    : CParamDisplay(size, background, style), text(txt ? txt : "") {}
+    : CParamDisplay(size, background, style) {
+  setText(txt);
+}
 
-CTextLabel::CTextLabel(const CTextLabel& other) : CParamDisplay(other), text(other.getText()) {}
+CTextLabel::CTextLabel(const CTextLabel& other) : CParamDisplay(other) {
+  std::lock_guard<std::mutex> lock(other.textLock);
+  std::memcpy(text, other.text, sizeof text);
+}
 
 void CTextLabel::setText(const char* txt) {
   {
     std::lock_guard<std::mutex> lock(textLock);
-    text = txt ? txt : "";
+    std::snprintf(text, sizeof text, "%s", txt ? txt : "");
   }
   invalid();
 }
@@ -105,7 +110,14 @@ std::string CTextLabel::getText() const {
   return text;
 }
 
-void CTextLabel::draw(CDrawContext* context) { drawText(context, getText().c_str()); }
+void CTextLabel::draw(CDrawContext* context) {
+  char copy[kParamDisplayTextSize];
+  {
+    std::lock_guard<std::mutex> lock(textLock);
+    std::memcpy(copy, text, sizeof copy);
+  }
+  drawText(context, copy);
+}
 
 bool CTextLabel::isTypeOf(const char* className) const {
   return named(className, "CTextLabel") || CParamDisplay::isTypeOf(className);

@@ -131,7 +131,7 @@ void CFrame::closeWindow() {
     cairo_surface_destroy(windowSurface);
     windowSurface = nullptr;
   }
-  {
+  if (window) {
     ErrorTrap trap(d);  // the host may already have destroyed its parent window (and ours)
     XDestroyWindow(d, window);
     trap.failed(d);
@@ -144,19 +144,33 @@ void CFrame::closeWindow() {
 void CFrame::idle() {
   if (!display) return;
   Display* d = static_cast<Display*>(display);
+  // A host may destroy its window (and ours with it) before it closes the editor:
+  // the errors of drawing into a window that is gone must not end the process.
+  ErrorTrap trap(d);
   while (XPending(d) > 0) {
     XEvent event;
     XNextEvent(d, &event);
     handleEvent(&event);
-    if (!display) return;
   }
-  if (exposed || isDirty()) redrawWindow();
+  if (window && windowSurface && (exposed || isDirty())) redrawWindow();
+  trap.failed(d);
 }
 
 void CFrame::handleEvent(void* raw) {
   XEvent& event = *static_cast<XEvent*>(raw);
-  if (event.xany.window != window) return;
+  if (!window || event.xany.window != window) return;
   switch (event.type) {
+    case DestroyNotify:
+      // The parent went and took our window along: stop drawing into it.
+      if (event.xdestroywindow.window == window) {
+        if (windowSurface) {
+          cairo_surface_finish(windowSurface);
+          cairo_surface_destroy(windowSurface);
+          windowSurface = nullptr;
+        }
+        window = 0;
+      }
+      break;
     case Expose:
       if (event.xexpose.count == 0) exposed = true;
       break;

@@ -873,7 +873,8 @@ class CParamDisplay : public CControl {
   int32_t style;
 };
 
-// A display of a fixed text. setText is safe from any thread.
+// A display of a fixed text (at most kParamDisplayTextSize - 1 bytes). setText is
+// safe from any thread and allocates nothing, so a host's audio thread may call it.
 class CTextLabel : public CParamDisplay {
  public:
   CTextLabel(const CRect& size, const char* txt = nullptr, CBitmap* background = nullptr,
@@ -890,7 +891,7 @@ class CTextLabel : public CParamDisplay {
 
  private:
   mutable std::mutex textLock;
-  std::string text;
+  char text[kParamDisplayTextSize] = {};
 };
 
 // A menu of text entries; its value is the index of the chosen entry. Closed, it

@@ -184,3 +184,17 @@ TEST_F(X11Frame, ParentThatDoesNotExistLeavesNoWindow) {
   frame->idle();
   frame->forget();
 }
+
+TEST_F(X11Frame, HostDestroyingItsWindowFirst) {
+  auto* frame = new CFrame(CRect(0, 0, 80, 40), reinterpret_cast<void*>(static_cast<uintptr_t>(parent)), &editor);
+  ASSERT_TRUE(frame->isWindowOpen());
+  ASSERT_TRUE(idleUntil(frame, [&] { return frame->getRedrawCount() > 0; }));
+  XDestroyWindow(host, parent);
+  XSync(host, False);
+  parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 10, 10, 0, 0, 0);  // for TearDown
+  frame->invalid();
+  EXPECT_TRUE(idleUntil(frame, [&] { return !frame->isWindowOpen(); }));
+  frame->invalid();
+  frame->idle();
+  frame->forget();
+}
