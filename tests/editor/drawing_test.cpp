@@ -11,6 +11,7 @@
 #include "about_text.h"
 #include "biquad.h"
 #include "editor_fixture.h"
+#include "editor_ids.h"
 #include "fir_cascaded_biquad.h"
 #include "splash_screen_ext1.h"
 #include "vis_panel.h"
@@ -150,6 +151,40 @@ TEST_F(Drawing, WholeWindowIntoAPicture) {
   const std::string about = std::string(TESSARY_EDITOR_OUTPUT_DIR) + "/editor_about.png";
   ASSERT_TRUE(frame()->draw_to_png(about.c_str()));
   EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST_F(Drawing, CopiesOfTheOwnViews) {
+  draw_window()->forget();
+  CVisPanel* panel = editor->getVisPanel();
+  CView* copy = panel->newCopy();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->isTypeOf("CVisPanel"));
+  EXPECT_EQ(copy->getViewSize(), panel->getViewSize());
+  EXPECT_EQ(static_cast<CVisPanel*>(copy)->getOffscreen(), nullptr);
+  EXPECT_EQ(static_cast<CVisPanel*>(copy)->getTag(), kVisPanelTag);
+  copy->forget();
+  CView* about = editor->getSplashScreen()->getAboutView()->newCopy();
+  ASSERT_NE(about, nullptr);
+  EXPECT_TRUE(about->isTypeOf("CDefaultSplashScreenView_ext1"));
+  EXPECT_FALSE(about->isTypeOf("CVisPanel"));
+  about->forget();
+}
+
+// Without its plug-in and editor the about view shows only the image.
+TEST_F(Drawing, AboutViewWithoutPluginShowsTheImage) {
+  CSplashScreen_ext1* splash = editor->getSplashScreen();
+  CPoint where(530, 160);
+  splash->onMouseDown(where, kLButton);
+  COffscreenContext* with_text = draw_window();
+  splash->setEffectAndEditor(nullptr, nullptr);
+  splash->getAboutView()->invalid();
+  COffscreenContext* image_only = draw_window();
+  int differing = 0;
+  for (int y = 291 - 28; y < 291 - 4; ++y)
+    for (int x = 132; x < 400; ++x) differing += !(with_text->getPoint(CPoint(x, y)) == image_only->getPoint(CPoint(x, y)));
+  EXPECT_GT(differing, 100);  // the two lines of text
+  with_text->forget();
+  image_only->forget();
 }
 
 TEST(AboutText, Lines) {

@@ -42,6 +42,30 @@ TEST_F(Exchange, ControlChangeReachesThePluginAndTheHost) {
   EXPECT_EQ(editor->getBandFreqDisplay(1)->getValue(), plugin->get_fir_eq()->get_biquad(1, 0)->get_frequency_hz());
 }
 
+// Through the toolkit's own event path: a click on band 1's on button in the window.
+TEST_F(Exchange, ClickOnABandButtonSwitchesTheBand) {
+  ASSERT_EQ(plugin->getParameter(2), 0.0f);
+  // Frame coordinates: outer tab view (4,4), its page (0,16), band tab view (137,20),
+  // the button (255,47)-(275,67) on the band page.
+  CPoint where(4 + 137 + 260, 4 + 16 + 20 + 52);
+  frame()->onMouseDown(where, kLButton);
+  frame()->onMouseUp(where, kLButton);
+  EXPECT_EQ(plugin->getParameter(2), 1.0f);
+  EXPECT_EQ(editor_test::automated_index.load(), 2);
+  EXPECT_EQ(editor->getControl(2)->getValue(), 1.0f);
+}
+
+TEST_F(Exchange, MenuChoiceThroughTheToolkit) {
+  COptionMenu* menu = editor->getFirLengthMenu();
+  ASSERT_TRUE(menu->openMenu());
+  menu->chooseEntry(6);
+  EXPECT_EQ(menu->getValue(), 6.0f);
+  EXPECT_EQ(get_latency_setting(), 32768);
+  EXPECT_EQ(menu->getFontColor(), kRedCColor);
+  ASSERT_EQ(boxes.count(), 1u);
+  EXPECT_NE(boxes.all()[0].text.find("of 32768 samples"), std::string::npos);
+}
+
 TEST_F(Exchange, TagsThatAreNotParametersChangeNothing) {
   editor_test::automated_index = -1;
   for (CControl* control : {static_cast<CControl*>(editor->getSplashScreen()),
