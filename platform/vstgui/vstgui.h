@@ -577,8 +577,10 @@ class CViewContainer : public CView {
 // pointer value) the constructor opens a display connection on the calling
 // (window) thread, creates a child window of the parent and maps it; idle()
 // handles that window's events (expose, mouse press, drag, release, wheel) and
-// redraws what is dirty. Without a parent window, or when the display cannot
-// be opened, the frame has no window and draws only where asked (draw_to_png).
+// redraws what is dirty (an editor on AEffGUIEditor calls it from idleFrame).
+// Without a parent window, or when the display cannot be opened or the parent
+// does not exist, the frame has no window and draws only where asked
+// (draw, draw_to_png). Deleting the frame closes the window and the connection.
 class CFrame : public CViewContainer {
  public:
   CFrame(const CRect& size, void* systemWindow, VSTGUIEditorInterface* editor);
@@ -586,11 +588,14 @@ class CFrame : public CViewContainer {
 
   // Events and redraws; call from the editor's idle, on the window thread.
   void idle();
+  // The window is always drawn through an image of the whole frame and copied in
+  // one piece (no flicker); the setting is kept for callers that ask for it.
   void useOffscreen(bool b) { offscreen = b; }
   bool getUseOffscreen() const { return offscreen; }
 
-  // A modal view (in frame coordinates) drawn over everything and receiving
-  // every mouse event; false when another one is shown. null removes it.
+  // A modal view (in frame coordinates, remembered while shown) drawn over
+  // everything; while it is shown only it gets the mouse, and presses outside it
+  // are dropped. false when another one is shown; null removes it.
   bool setModalView(CView* view);
   CView* getModalView() const { return modalView; }
 
