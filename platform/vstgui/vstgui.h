@@ -245,7 +245,6 @@ enum {
   kShift = 1 << 3,
   kControl = 1 << 4,
   kAlt = 1 << 5,
-  kDoubleClick = 1 << 6,
 };
 
 enum CMouseEventResult {
