@@ -11,6 +11,7 @@
 #include "fir_cascaded_biquad.h"
 #include "nvapi.h"
 #include "plugin_messages.h"
+#include "sd_editor.h"
 #include "settings.h"
 #include "vst_plugin.h"
 
@@ -75,7 +76,8 @@ VST_Plugin::VST_Plugin(audioMasterCallback audio_master)
     locked = true;
     show_error_box(message_window, std::string(e.what()) + ": Seen during constructor");
   }
-  // The editor arrives with the editor subsystem; until then the host sees none.
+  // The editor exists whether or not start-up completed.
+  setEditor(createEditor(this));
 }
 
 void VST_Plugin::construct_guarded() {

@@ -5,6 +5,7 @@
 #include "cpu_convolution_engine.h"
 #include "fir_cascaded_biquad.h"
 #include "gpu_convolution_engine.h"
+#include "aeffeditor.h"
 #include "ir_worker.h"
 #include "parameter_access.h"
 #include "plugin_editor.h"
@@ -82,7 +83,7 @@ void VST_Plugin::setBlockSize(VstInt32 size) { blockSize = size; }
 
 void VST_Plugin::update_host_display() { updateDisplay(); }
 
-plugin_editor* VST_Plugin::editor_link() const { return nullptr; }
+plugin_editor* VST_Plugin::editor_link() const { return dynamic_cast<plugin_editor*>(editor); }
 
 void VST_Plugin::show_busy_indicator() {
   if (plugin_editor* link = editor_link()) link->set_busy_lamp(1.0f);

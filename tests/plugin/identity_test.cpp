@@ -21,7 +21,7 @@ TEST_F(PluginQueries, Identity) {
   EXPECT_EQ(e->uniqueID, 0x38343637);
   EXPECT_TRUE(e->flags & effFlagsCanReplacing);
   EXPECT_TRUE(e->flags & effFlagsProgramChunks);
-  EXPECT_FALSE(e->flags & effFlagsHasEditor);
+  EXPECT_TRUE(e->flags & effFlagsHasEditor);
   EXPECT_EQ(e->initialDelay, 8192);  // 8192 taps, blocks of 2048
   EXPECT_EQ(plugin.dispatch(effGetPlugCategory), 1);
   EXPECT_EQ(plugin.dispatch(effGetVendorVersion), 1004);
