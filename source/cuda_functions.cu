@@ -3,8 +3,9 @@
 // Every kernel runs one element per thread in one-dimensional blocks of 32 threads; a thread whose index is at or
 // beyond `size` reads and writes nothing, so a buffer of exactly `size` elements is safe whatever the grid.
 // Seven kernels stage their operands in per-block shared arrays of one element per thread: each thread reads
-// only its own element back, so no barrier is needed between staging and computing. A complex operand is read
-// back once into a local pair, so that its two parts come from one load.
+// only its own element back, so no barrier is needed between staging and computing. A complex operand is loaded
+// from global memory into a local pair, staged from there and read back once into a local pair, so that its two
+// parts move in one load and one store each way.
 #include <cuda_runtime.h>
 
 #include "cuda_functions.h"
@@ -24,8 +25,10 @@ __global__ void complex_add_vector(float2* src1, float2* src2, float2* dst, int 
     const int i = element_index();
     if (i < size) {
         const unsigned int t = threadIdx.x;
-        a[t] = src1[i];
-        b[t] = src2[i];
+        const float2 p = src1[i];
+        const float2 q = src2[i];
+        a[t] = p;
+        b[t] = q;
         const float2 x = a[t];
         const float2 y = b[t];
         dst[i] = make_float2(x.x + y.x, x.y + y.y);
@@ -39,8 +42,10 @@ __global__ void complex_add_vector_in_place(float2* src1dst, float2* src2, int s
     const int i = element_index();
     if (i < size) {
         const unsigned int t = threadIdx.x;
-        a[t] = src1dst[i];
-        b[t] = src2[i];
+        const float2 p = src1dst[i];
+        const float2 q = src2[i];
+        a[t] = p;
+        b[t] = q;
         const float2 x = a[t];
         const float2 y = b[t];
         src1dst[i] = make_float2(x.x + y.x, x.y + y.y);
@@ -54,8 +59,10 @@ __global__ void complex_mul_vector(const float2* src1, const float2* src2, float
     const int i = element_index();
     if (i < size) {
         const unsigned int t = threadIdx.x;
-        a[t] = src1[i];
-        c[t] = src2[i];
+        const float2 p = src1[i];
+        const float2 q = src2[i];
+        a[t] = p;
+        c[t] = q;
         const float2 x = a[t];
         const float2 y = c[t];
         dst[i] = make_float2(x.x * y.x - y.y * x.y, x.x * y.y + y.x * x.y);
@@ -69,8 +76,10 @@ __global__ void complex_mul_vector_in_place(float2* src1dst, const float2* src2,
     const int i = element_index();
     if (i < size) {
         const unsigned int t = threadIdx.x;
-        a[t] = src1dst[i];
-        c[t] = src2[i];
+        const float2 p = src1dst[i];
+        const float2 q = src2[i];
+        a[t] = p;
+        c[t] = q;
         const float2 x = a[t];
         const float2 y = c[t];
         src1dst[i] = make_float2(x.x * y.x - y.y * x.y, x.x * y.y + y.x * x.y);

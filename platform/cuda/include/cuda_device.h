@@ -6,12 +6,16 @@
 // name that the toolkit would register for it.
 //
 // Launch model: cudaLaunch runs the blocks one after another on the calling thread, and the
-// threads of a block one after another. A barrier splits a block's run into two phases: in the
+// threads of a block one after another: the whole grid as one loop of the inlined kernel, with
+// the built-in indices forwarded from the loop's own counters, so a kernel without a barrier
+// runs as a plain (vectorisable) loop. A barrier splits a block's run into two phases: in the
 // first every thread runs up to its __syncthreads(), in the second every thread runs again from
 // the start, passes the barrier and finishes. So the code before the barrier runs twice per
 // thread and must only stage global memory that the block does not write into __shared__
 // arrays (stage, synchronise once, compute). A thread that reaches a second barrier makes the
-// launch fail with cudaErrorLaunchFailure.
+// launch fail with cudaErrorLaunchFailure. A thread reaching a barrier leaves the grid loop
+// (naming its block and thread); the runtime finishes that block in two phases and then goes on
+// with the grid loop from the next block, so the order of the threads is the same either way.
 //
 // Registration (inside #ifndef __CUDACC__ in the .cu file, at namespace scope):
 //   static const __tessary_cpu_entry entries[] = {
@@ -38,15 +42,16 @@
 // Shared arrays are per host thread: two engines may run the same kernel on two threads.
 #define __shared__ static thread_local
 
-// Where a thread is in its launch; filled in by the runtime before each thread runs.
+// Where a launch is: its dimensions and the block that the barrier model runs.
 struct __tessary_thread_context {
   uint3 block;
   dim3 block_dim;
   dim3 grid_dim;
-  unsigned int current;  // linear index in the block of the thread running (set by the entry)
 };
 
 // Per module (internal linkage per library): the kernel's own copies of the built-in indices.
+// The launch loops write them and the inlined kernel reads them back, so in a loop without a
+// call out the compiler keeps them in registers.
 namespace {
 [[maybe_unused]] thread_local uint3 threadIdx;
 [[maybe_unused]] thread_local uint3 blockIdx;
@@ -54,18 +59,25 @@ namespace {
 [[maybe_unused]] thread_local dim3 gridDim;
 }  // namespace
 
-extern "C" TESSARY_CUDART_API void __tessary_syncthreads(void);
-inline void __syncthreads() { __tessary_syncthreads(); }
+// Parks the thread (linear block index in the grid, linear thread index in the block) at a
+// barrier, or lets it pass in the second phase.
+extern "C" TESSARY_CUDART_API void __tessary_syncthreads_at(unsigned int block, unsigned int thread);
+inline void __syncthreads() {
+  __tessary_syncthreads_at(blockIdx.y * gridDim.x + blockIdx.x,
+                           (threadIdx.z * blockDim.y + threadIdx.y) * blockDim.x + threadIdx.x);
+}
 
 // One kernel of a CPU image: its registered name, the host stub it is registered under, the
-// bytes its parameters take (naturally aligned, pointer-sized pointers) and its entry, which
-// unpacks the parameters from the launch's argument bytes and runs threads [first, end) of the
-// block in ctx, one after another, recording in ctx->current which one is running.
+// bytes its parameters take (naturally aligned, pointer-sized pointers) and its two entries,
+// which unpack the parameters from the launch's argument bytes: `run` runs threads [first, end)
+// of the block ctx->block one after another (the barrier model), `run_grid` every thread of
+// the blocks from `first_block` (linear, x fastest) to the end of the grid.
 struct __tessary_cpu_entry {
   const char* name;
   const void* host_fun;
   size_t arg_bytes;
-  void (*run)(__tessary_thread_context* ctx, const unsigned char* args, unsigned int first, unsigned int end);
+  void (*run)(const __tessary_thread_context* ctx, const unsigned char* args, unsigned int first, unsigned int end);
+  void (*run_grid)(const __tessary_thread_context* ctx, const unsigned char* args, unsigned int first_block);
 };
 
 // What the CPU build hands to __cudaRegisterFatBinary.
@@ -98,9 +110,11 @@ struct __tessary_kernel_thunk<Kernel> {
     memcpy(static_cast<void*>(&v), p, sizeof(T));
     return v;
   }
+  // The kernel is inlined into both loops (flatten), so that the stores of the indices meet
+  // their loads and a barrier-free kernel becomes a straight loop over its elements.
   template <size_t... I>
-  static void run_threads(__tessary_thread_context* ctx, const unsigned char* args, unsigned int first,
-                          unsigned int end, std::index_sequence<I...>) {
+  __attribute__((flatten)) static void run_threads(const __tessary_thread_context* ctx, const unsigned char* args,
+                                                   unsigned int first, unsigned int end, std::index_sequence<I...>) {
     // Unpacked once: a kernel takes its parameters by value, so every thread may get the same.
     const std::tuple<A...> params(load<A>(args + offsets[I])...);
     blockIdx = ctx->block;
@@ -109,7 +123,6 @@ struct __tessary_kernel_thunk<Kernel> {
     const unsigned int bx = ctx->block_dim.x, by = ctx->block_dim.y;
     uint3 t{first % bx, (first / bx) % by, first / (bx * by)};
     for (unsigned int linear = first; linear < end; ++linear) {
-      ctx->current = linear;
       threadIdx = t;
       Kernel(std::get<I>(params)...);
       if (++t.x == bx) {
@@ -121,15 +134,49 @@ struct __tessary_kernel_thunk<Kernel> {
       }
     }
   }
-  static void run(__tessary_thread_context* ctx, const unsigned char* args, unsigned int first, unsigned int end) {
+  // The innermost loop counts the block's first dimension from blockIdx.x * blockDim.x, so that
+  // a kernel computing that element index (and testing it against its size) gets the loop's own
+  // counter back: the compiler then splits off the tail and vectorises the rest. The bounds are
+  // the runtime's limits (it refuses larger launches); stated here, they let the 16-bit products
+  // of the kernels fold.
+  template <size_t... I>
+  __attribute__((flatten)) static void run_blocks(const __tessary_thread_context* ctx, const unsigned char* args,
+                                                  unsigned int first_block, std::index_sequence<I...>) {
+    const std::tuple<A...> params(load<A>(args + offsets[I])...);
+    const dim3 block = ctx->block_dim, grid = ctx->grid_dim;
+    if (block.x > 512 || grid.x > 65535) return;
+    blockDim = block;
+    gridDim = grid;
+    const int width = static_cast<int>(block.x);
+    unsigned int gx = first_block % grid.x;
+    for (unsigned int gy = first_block / grid.x; gy < grid.y; ++gy, gx = 0) {
+      for (; gx < grid.x; ++gx) {
+        blockIdx = uint3{gx, gy, 0};
+        const int base = static_cast<int>(gx * block.x);
+        for (unsigned int z = 0; z < block.z; ++z) {
+          for (unsigned int y = 0; y < block.y; ++y) {
+            for (int g = base; g < base + width; ++g) {
+              threadIdx = uint3{static_cast<unsigned int>(g - base), y, z};
+              Kernel(std::get<I>(params)...);
+            }
+          }
+        }
+      }
+    }
+  }
+  static void run(const __tessary_thread_context* ctx, const unsigned char* args, unsigned int first,
+                  unsigned int end) {
     run_threads(ctx, args, first, end, std::index_sequence_for<A...>{});
+  }
+  static void run_grid(const __tessary_thread_context* ctx, const unsigned char* args, unsigned int first_block) {
+    run_blocks(ctx, args, first_block, std::index_sequence_for<A...>{});
   }
 };
 
 #define TESSARY_CPU_KERNEL(fn, mangled)                                                         \
   __tessary_cpu_entry {                                                                         \
     mangled, reinterpret_cast<const void*>(&fn), __tessary_kernel_thunk<&fn>::offsets.back(), \
-        &__tessary_kernel_thunk<&fn>::run                                                       \
+        &__tessary_kernel_thunk<&fn>::run, &__tessary_kernel_thunk<&fn>::run_grid                \
   }
 
 // Registers an image's kernels for the lifetime of the object (a static of the kernels' file).

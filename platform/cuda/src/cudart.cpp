@@ -157,8 +157,9 @@ struct PendingLaunch {
 thread_local PendingLaunch pending;
 
 // Barrier state of the thread being run. A thread parks at a barrier by a non-local exit back
-// to run_thread. The thread sanitizer loses track of its shadow stack across longjmp out of
-// deep frames, so its builds park by exception (slower, same behaviour).
+// to the runtime, naming its block and its thread. The thread sanitizer loses track of its
+// shadow stack across longjmp out of deep frames, so its builds park by exception (slower, same
+// behaviour).
 #if defined(__SANITIZE_THREAD__)
 #define TESSARY_PARK_BY_EXCEPTION 1
 struct Parked {};
@@ -168,6 +169,8 @@ struct BarrierState {
   bool active = false;
   int allowed = 0;  // barriers this run may pass
   int passed = 0;
+  unsigned block = 0;   // linear block index of the thread that parked
+  unsigned thread = 0;  // and its linear index in the block
 #if !defined(TESSARY_PARK_BY_EXCEPTION)
   jmp_buf park;
 #endif
@@ -180,32 +183,31 @@ bool stream_is_live(Device& d, cudaStream_t s) {
   return d.streams.count(s) != 0;
 }
 
-// One block. First every thread runs up to its barrier (parking there) or to its end; then the
-// parked threads run again, pass the barrier and must finish: a thread that stops at a second
-// barrier fails the launch. A park leaves the entry's loop, so the loop is resumed after the
-// parked thread.
-bool run_block(const __tessary_cpu_entry* entry, __tessary_thread_context& ctx, const unsigned char* args,
-               bool* parked) {
+// The rest of a block in which thread `first_parked` stopped at its barrier, every thread before
+// it having run to its end. First the threads after it run up to their barriers (parking there)
+// or to their ends; then the parked threads run again, pass the barrier and must finish: a
+// thread that stops at a second barrier fails the launch. A park leaves the entry's loop, so the
+// loop is resumed after the parked thread.
+bool finish_block(const __tessary_cpu_entry* entry, __tessary_thread_context& ctx, const unsigned char* args,
+                  bool* parked, unsigned first_parked) {
   const dim3 b = ctx.block_dim;
   const unsigned threads = b.x * b.y * b.z;
   BarrierState& bs = barrier;
   for (unsigned t = 0; t < threads; ++t) parked[t] = false;
+  parked[first_parked] = true;
   bs.allowed = 0;
   bs.passed = 0;
 #if defined(TESSARY_PARK_BY_EXCEPTION)
-  bool any_parked = false;
-  unsigned next = 0;
+  unsigned next = first_parked + 1;
   while (next < threads) {
     try {
       entry->run(&ctx, args, next, threads);
       next = threads;
     } catch (const Parked&) {
-      parked[ctx.current] = true;
-      any_parked = true;
-      next = ctx.current + 1;
+      parked[bs.thread] = true;
+      next = bs.thread + 1;
     }
   }
-  if (!any_parked) return true;
   bs.allowed = 1;
   for (unsigned t = 0; t < threads; ++t) {
     if (!parked[t]) continue;
@@ -219,19 +221,16 @@ bool run_block(const __tessary_cpu_entry* entry, __tessary_thread_context& ctx, 
   return true;
 #else
   // Locals that change between _setjmp and a return to it must be volatile.
-  volatile bool any_parked = false;
-  volatile unsigned next = 0;
+  volatile unsigned next = first_parked + 1;
   if (_setjmp(bs.park) != 0) {
-    parked[ctx.current] = true;
-    any_parked = true;
-    next = ctx.current + 1;
+    parked[bs.thread] = true;
+    next = bs.thread + 1;
   }
   while (next < threads) {
     const unsigned first = next;
     next = threads;
     entry->run(&ctx, args, first, threads);
   }
-  if (!any_parked) return true;
   bs.allowed = 1;
   volatile unsigned t = 0;
   volatile bool failed = false;
@@ -246,6 +245,49 @@ bool run_block(const __tessary_cpu_entry* entry, __tessary_thread_context& ctx, 
     entry->run(&ctx, args, u, u + 1);
   }
   return !failed;
+#endif
+}
+
+// Every block of the grid in order. The blocks run as one loop until a thread stops at a
+// barrier; its block is finished in two phases and the loop goes on from the next block.
+bool run_grid(const __tessary_cpu_entry* entry, __tessary_thread_context& ctx, const unsigned char* args,
+              bool* parked) {
+  const dim3 grid = ctx.grid_dim;
+  const unsigned blocks = grid.x * grid.y;
+  BarrierState& bs = barrier;
+  bs.allowed = 0;
+  bs.passed = 0;
+#if defined(TESSARY_PARK_BY_EXCEPTION)
+  unsigned next = 0;
+  while (next < blocks) {
+    try {
+      entry->run_grid(&ctx, args, next);
+      return true;
+    } catch (const Parked&) {
+    }
+    const unsigned block = bs.block;
+    ctx.block = uint3{block % grid.x, block / grid.x, 0};
+    if (!finish_block(entry, ctx, args, parked, bs.thread)) return false;
+    bs.allowed = 0;
+    bs.passed = 0;
+    next = block + 1;
+  }
+  return true;
+#else
+  volatile unsigned next = 0;
+  while (next < blocks) {
+    if (_setjmp(bs.park) == 0) {
+      entry->run_grid(&ctx, args, next);
+      return true;
+    }
+    const unsigned block = bs.block;
+    ctx.block = uint3{block % grid.x, block / grid.x, 0};
+    if (!finish_block(entry, ctx, args, parked, bs.thread)) return false;
+    bs.allowed = 0;
+    bs.passed = 0;
+    next = block + 1;
+  }
+  return true;
 #endif
 }
 
@@ -567,24 +609,20 @@ API cudaError_t cudaLaunch(const char* entry) {
   ctx.grid_dim = grid;
 
   barrier.active = true;
-  bool ok = true;
-  for (unsigned by = 0; by < grid.y && ok; ++by) {
-    for (unsigned bx = 0; bx < grid.x && ok; ++bx) {
-      ctx.block = uint3{bx, by, 0};
-      ok = run_block(kernel, ctx, args, parked);
-    }
-  }
+  const bool ok = run_grid(kernel, ctx, args, parked);
   barrier.active = false;
   d.launches.fetch_add(1, std::memory_order_relaxed);
   return ok ? cudaSuccess : fail(cudaErrorLaunchFailure);
 }
 
-API void __tessary_syncthreads(void) {
+API void __tessary_syncthreads_at(unsigned int block, unsigned int thread) {
   if (!barrier.active) return;
   if (barrier.passed < barrier.allowed) {
     ++barrier.passed;
     return;
   }
+  barrier.block = block;
+  barrier.thread = thread;
 #if defined(TESSARY_PARK_BY_EXCEPTION)
   throw Parked{};
 #else
