@@ -94,13 +94,18 @@ void kiss(benchmark::State& state, kiss_case* c) {
   state.SetItemsProcessed(state.iterations() * (int64_t{1} << c->order));
 }
 
-// Keeps each run's time per iteration for the ratio lines.
+// Keeps each benchmark's best time per iteration over its repetitions for the ratio
+// lines: the machine is shared, and the minimum is the least disturbed run.
 class ratio_reporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        seconds[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.iterations <= 0) continue;
+      const std::string key = r.run_name.function_name;
+      const double t = r.real_accumulated_time / static_cast<double>(r.iterations);
+      auto it = seconds.find(key);
+      if (it == seconds.end() || t < it->second) seconds[key] = t;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> seconds;

@@ -94,6 +94,23 @@ inline void butterfly(cv a, cv t2, cv t1, cv t3, cv* y0, cv* y1, cv* y2, cv* y3)
 template <bool Inv>
 void stage4(const dsp_complex* src, dsp_complex* dst, int32_t count, int32_t Q, const float* tw,
             bool interleaved) {
+  if (Q == 4 && !interleaved) {
+    // One twiddle block serves every group: keep it in registers.
+    const __m128 w1r = _mm_load_ps(tw), w1i = _mm_load_ps(tw + 4), w2r = _mm_load_ps(tw + 8),
+                 w2i = _mm_load_ps(tw + 12), w3r = _mm_load_ps(tw + 16), w3i = _mm_load_ps(tw + 20);
+    for (int32_t b = 0; b < count; b += 16) {
+      const dsp_complex* p = src + b;
+      cv y0, y1, y2, y3;
+      butterfly<Inv>(load_q(p), mul_w<Inv>(load_q(p + 4), w2r, w2i), mul_w<Inv>(load_q(p + 8), w1r, w1i),
+                     mul_w<Inv>(load_q(p + 12), w3r, w3i), &y0, &y1, &y2, &y3);
+      dsp_complex* o = dst + b;
+      store_q(o, y0);
+      store_q(o + 4, y1);
+      store_q(o + 8, y2);
+      store_q(o + 12, y3);
+    }
+    return;
+  }
   for (int32_t b = 0; b < count; b += 4 * Q) {
     const float* w = tw;
     for (int32_t j = 0; j < Q; j += 4, w += 24) {
