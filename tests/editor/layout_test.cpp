@@ -11,6 +11,7 @@
 #include "splash_screen_ext1.h"
 #include "string_convert.h"
 #include "tab_view_ext1.h"
+#include "temp_root.h"
 #include "vis_panel.h"
 
 namespace {
@@ -216,6 +217,33 @@ TEST_F(EditorTest, OpenShowsTheCurrentProgram) {
   EXPECT_EQ(editor->getControl(4)->getValue(), 0.7f);
   EXPECT_EQ(editor->getBandFreqDisplay(0)->getValue(), plugin->get_fir_eq()->get_biquad(0, 0)->get_frequency_hz());
   EXPECT_EQ(editor->getBandTypeLabel(0)->getText(), "Low Cut");
+}
+
+}  // namespace
+
+namespace {
+
+// A plug-in whose start-up failed (no settings at all) still has an editor that
+// opens: every value reads 0, the menu cannot read its setting, the about view
+// cannot read the block size; nothing of it reaches the host.
+TEST(EditorOnLockedPlugin, OpensDrawsAndCloses) {
+  temp_root root;
+  message_box_recorder boxes;
+  VST_Plugin plugin(editor_test::host_callback);
+  ASSERT_FALSE(plugin.is_initialised());
+  boxes.clear();
+  SDEditor* editor = editor_test::editor_of(plugin);
+  ASSERT_TRUE(editor->open(nullptr));
+  EXPECT_EQ(editor->getFirLengthMenu()->getValue(), 0.0f);
+  EXPECT_EQ(editor->getControl(0)->getValue(), 0.0f);
+  EXPECT_EQ(editor->getGainDisplay()->getDisplayText(), "-oo dB");
+  CPoint where(530, 160);
+  editor->getSplashScreen()->onMouseDown(where, kLButton);
+  const std::string path = std::string(TESSARY_EDITOR_OUTPUT_DIR) + "/editor_locked.png";
+  EXPECT_TRUE(editor->getFrame()->draw_to_png(path.c_str()));
+  editor->setParameter(4, 0.5f);
+  editor->close();
+  EXPECT_EQ(boxes.count(), 0u);
 }
 
 }  // namespace
