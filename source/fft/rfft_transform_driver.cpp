@@ -4,7 +4,6 @@
 // routines, so a level only ever calls code of its own level.
 #include <cstdint>
 
-#include "bulk_kernels.h"
 #include "cfft.h"
 #include "cfft_large_routines.h"
 #include "cfft_medium_routines.h"
