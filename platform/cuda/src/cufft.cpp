@@ -1,11 +1,14 @@
 // The CPU device's real FFTs on single-precision FFTW.
 //
-// Each handle holds four FFTW plans, made when the handle is: in place and out of place, each
-// for SIMD-aligned arrays and for arrays of any alignment (the engine transforms slots at
-// offsets of 8 bytes). Execution picks the plan that fits the pointers it is given, so no
-// planning ever happens on the engine's processing path.
+// Each handle holds one FFTW plan, made when the handle is: out of place on SIMD-aligned arrays,
+// FFTW's fastest form. Execution hands it the caller's arrays when they fit it; otherwise (in
+// place, or at an offset that is not a multiple of 16 bytes, as the engine's slots are) the input
+// goes through an aligned scratch copy and the result through a second one. So no planning ever
+// happens on the engine's processing path.
 #include <fftw3.h>
 #include <stdint.h>
+
+#include <string.h>
 
 #include <map>
 #include <mutex>
@@ -26,10 +29,12 @@ std::mutex& planner_lock() {
 struct Plan {
   int n = 0;
   cufftType type = CUFFT_R2C;
-  fftwf_plan aligned_out = nullptr;
-  fftwf_plan aligned_in = nullptr;
-  fftwf_plan any_out = nullptr;
-  fftwf_plan any_in = nullptr;
+  fftwf_plan fftw = nullptr;
+  // Aligned room for either layout (2 (n/2 + 1) floats); guarded by `lock`, since the handle may
+  // be used from more than one thread.
+  std::mutex lock;
+  float* scratch_in = nullptr;
+  float* scratch_out = nullptr;
 };
 
 struct Plans {
@@ -45,39 +50,27 @@ Plans& plans() {
 
 void destroy_fftw(Plan* p) {
   std::lock_guard<std::mutex> g(planner_lock());
-  for (fftwf_plan f : {p->aligned_out, p->aligned_in, p->any_out, p->any_in}) {
-    if (f) fftwf_destroy_plan(f);
-  }
+  if (p->fftw) fftwf_destroy_plan(p->fftw);
+  fftwf_free(p->scratch_in);
+  fftwf_free(p->scratch_out);
 }
 
-// Makes the four plans; false when FFTW refuses one or memory runs out.
+// Makes the plan on the scratch arrays; false when FFTW refuses it or memory runs out.
 bool make_fftw(Plan* p) {
   const int n = p->n;
-  const size_t spectrum = static_cast<size_t>(n / 2 + 1);
+  const size_t floats = 2 * static_cast<size_t>(n / 2 + 1);
   std::lock_guard<std::mutex> g(planner_lock());
-  float* real = fftwf_alloc_real(2 * spectrum);
-  fftwf_complex* complex = fftwf_alloc_complex(spectrum);
-  bool ok = real && complex;
-  if (ok) {
-    // Estimated plans leave the arrays alone while planning.
-    const unsigned flags = FFTW_ESTIMATE;
-    fftwf_complex* real_as_complex = reinterpret_cast<fftwf_complex*>(real);
-    if (p->type == CUFFT_R2C) {
-      p->aligned_out = fftwf_plan_dft_r2c_1d(n, real, complex, flags);
-      p->aligned_in = fftwf_plan_dft_r2c_1d(n, real, real_as_complex, flags);
-      p->any_out = fftwf_plan_dft_r2c_1d(n, real, complex, flags | FFTW_UNALIGNED);
-      p->any_in = fftwf_plan_dft_r2c_1d(n, real, real_as_complex, flags | FFTW_UNALIGNED);
-    } else {
-      p->aligned_out = fftwf_plan_dft_c2r_1d(n, complex, real, flags);
-      p->aligned_in = fftwf_plan_dft_c2r_1d(n, real_as_complex, real, flags);
-      p->any_out = fftwf_plan_dft_c2r_1d(n, complex, real, flags | FFTW_UNALIGNED);
-      p->any_in = fftwf_plan_dft_c2r_1d(n, real_as_complex, real, flags | FFTW_UNALIGNED);
-    }
-    ok = p->aligned_out && p->aligned_in && p->any_out && p->any_in;
+  p->scratch_in = fftwf_alloc_real(floats);
+  p->scratch_out = fftwf_alloc_real(floats);
+  if (!p->scratch_in || !p->scratch_out) return false;
+  // Estimated plans leave the arrays alone while planning.
+  const unsigned flags = FFTW_ESTIMATE;
+  if (p->type == CUFFT_R2C) {
+    p->fftw = fftwf_plan_dft_r2c_1d(n, p->scratch_in, reinterpret_cast<fftwf_complex*>(p->scratch_out), flags);
+  } else {
+    p->fftw = fftwf_plan_dft_c2r_1d(n, reinterpret_cast<fftwf_complex*>(p->scratch_in), p->scratch_out, flags);
   }
-  fftwf_free(real);
-  fftwf_free(complex);
-  return ok;
+  return p->fftw != nullptr;
 }
 
 Plan* find(cufftHandle h) {
@@ -87,17 +80,30 @@ Plan* find(cufftHandle h) {
   return it == ps.live.end() ? nullptr : it->second;
 }
 
-// The plan for these pointers, or null when input and output overlap without coinciding
-// (FFTW's in-place plans need them equal).
-fftwf_plan choose(const Plan* p, const void* in, size_t in_bytes, void* out, size_t out_bytes) {
+bool aligned(const void* p) { return fftwf_alignment_of(static_cast<float*>(const_cast<void*>(p))) == 0; }
+
+// Runs the plan from `in` (in_bytes) to `out` (out_bytes); false when the two overlap without
+// coinciding. `execute` runs the FFTW plan on a pair of aligned, separate arrays.
+template <class Execute>
+bool transform(Plan* p, const void* in, size_t in_bytes, void* out, size_t out_bytes, Execute execute) {
   const uintptr_t a = reinterpret_cast<uintptr_t>(in);
   const uintptr_t b = reinterpret_cast<uintptr_t>(out);
   const bool in_place = a == b;
-  if (!in_place && a < b + out_bytes && b < a + in_bytes) return nullptr;
-  const bool aligned = fftwf_alignment_of(static_cast<float*>(const_cast<void*>(in))) == 0 &&
-                       fftwf_alignment_of(static_cast<float*>(out)) == 0;
-  if (in_place) return aligned ? p->aligned_in : p->any_in;
-  return aligned ? p->aligned_out : p->any_out;
+  if (!in_place && a < b + out_bytes && b < a + in_bytes) return false;
+  if (!in_place && aligned(in) && aligned(out)) {
+    execute(const_cast<void*>(in), out);
+    return true;
+  }
+  std::lock_guard<std::mutex> g(p->lock);
+  void* src = const_cast<void*>(in);
+  if (in_place || !aligned(in)) {
+    memcpy(p->scratch_in, in, in_bytes);
+    src = p->scratch_in;
+  }
+  void* dst = aligned(out) ? out : p->scratch_out;
+  execute(src, dst);
+  if (dst != out) memcpy(out, dst, out_bytes);
+  return true;
 }
 
 }  // namespace
@@ -144,25 +150,29 @@ API cufftResult cufftDestroy(cufftHandle plan) {
 }
 
 API cufftResult cufftExecR2C(cufftHandle plan, cufftReal* idata, cufftComplex* odata) {
-  const Plan* p = find(plan);
+  Plan* p = find(plan);
   if (!p || p->type != CUFFT_R2C) return CUFFT_INVALID_PLAN;
   if (!idata || !odata) return CUFFT_INVALID_VALUE;
   const size_t spectrum = static_cast<size_t>(p->n / 2 + 1);
-  fftwf_plan f = choose(p, idata, sizeof(float) * p->n, odata, sizeof(cufftComplex) * spectrum);
-  if (!f) return CUFFT_EXEC_FAILED;
-  fftwf_execute_dft_r2c(f, idata, reinterpret_cast<fftwf_complex*>(odata));
-  return CUFFT_SUCCESS;
+  const bool done = transform(p, idata, sizeof(float) * p->n, odata, sizeof(cufftComplex) * spectrum,
+                              [p](void* in, void* out) {
+                                fftwf_execute_dft_r2c(p->fftw, static_cast<float*>(in),
+                                                      static_cast<fftwf_complex*>(out));
+                              });
+  return done ? CUFFT_SUCCESS : CUFFT_EXEC_FAILED;
 }
 
 API cufftResult cufftExecC2R(cufftHandle plan, cufftComplex* idata, cufftReal* odata) {
-  const Plan* p = find(plan);
+  Plan* p = find(plan);
   if (!p || p->type != CUFFT_C2R) return CUFFT_INVALID_PLAN;
   if (!idata || !odata) return CUFFT_INVALID_VALUE;
   const size_t spectrum = static_cast<size_t>(p->n / 2 + 1);
-  fftwf_plan f = choose(p, idata, sizeof(cufftComplex) * spectrum, odata, sizeof(float) * p->n);
-  if (!f) return CUFFT_EXEC_FAILED;
-  fftwf_execute_dft_c2r(f, reinterpret_cast<fftwf_complex*>(idata), odata);
-  return CUFFT_SUCCESS;
+  const bool done = transform(p, idata, sizeof(cufftComplex) * spectrum, odata, sizeof(float) * p->n,
+                              [p](void* in, void* out) {
+                                fftwf_execute_dft_c2r(p->fftw, static_cast<fftwf_complex*>(in),
+                                                      static_cast<float*>(out));
+                              });
+  return done ? CUFFT_SUCCESS : CUFFT_EXEC_FAILED;
 }
 
 API size_t tessary_cufft_live_plans(void) {
