@@ -27,12 +27,8 @@ inline VstIntPtr host_callback(AEffect*, VstInt32 opcode, VstInt32 index, VstInt
   return opcode == audioMasterVersion ? 2400 : 0;
 }
 
-// The plug-in's editor: the one its constructor made, or one made here while the
-// plug-in does not make its own.
-inline SDEditor* editor_of(VST_Plugin& plugin) {
-  if (auto* editor = dynamic_cast<SDEditor*>(plugin.getEditor())) return editor;
-  return static_cast<SDEditor*>(createEditor(&plugin));
-}
+// The editor the plug-in's constructor made.
+inline SDEditor* editor_of(VST_Plugin& plugin) { return dynamic_cast<SDEditor*>(plugin.getEditor()); }
 
 class EditorTest : public testing::Test {
  protected:
@@ -50,13 +46,8 @@ class EditorTest : public testing::Test {
   void open() { ASSERT_TRUE(editor->open(nullptr)); }
   VSTGUI::CFrame* frame() const { return editor->getFrame(); }
 
-  // A host change: the plug-in stores it and refreshes the editor. The editor's own
-  // refresh is called as well, which re-reads every value and so changes nothing
-  // when the plug-in has already called it.
-  void host_sets(int index, float value) {
-    plugin->setParameter(index, value);
-    editor->setParameter(index, value);
-  }
+  // A host change: the plug-in stores it and refreshes the editor.
+  void host_sets(int index, float value) { plugin->setParameter(index, value); }
 
   // The whole window drawn into an image.
   VSTGUI::COffscreenContext* draw_window() {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "biquad.h"
 #include "editor_fixture.h"
@@ -37,8 +39,7 @@ TEST_F(Exchange, ControlChangeReachesThePluginAndTheHost) {
   EXPECT_EQ(plugin->getParameter(9), 0.65f);
   EXPECT_EQ(editor_test::automated_index.load(), 9);
   EXPECT_EQ(editor_test::automated_value.load(), 0.65f);
-  // The plug-in refreshes the editor from what it stored.
-  editor->setParameter(9, 0.65f);
+  // The plug-in refreshed the editor from what it stored.
   EXPECT_EQ(editor->getBandFreqDisplay(1)->getValue(), plugin->get_fir_eq()->get_biquad(1, 0)->get_frequency_hz());
 }
 
@@ -126,6 +127,24 @@ TEST_F(Exchange, BusyLampAndPlotRefresh) {
   editor->refresh_plot();
   EXPECT_TRUE(editor->getVisPanel()->isPlotDirty());
   EXPECT_TRUE(editor->getVisPanel()->isDirty());
+}
+
+// The plug-in's worker lights the lamp when it wakes, and after the design puts it
+// out and asks for a new plot.
+TEST_F(Exchange, WorkerBlinksTheLampAndAsksForAPlot) {
+  auto wait_for = [](auto pred) {
+    for (int i = 0; i < 400 && !pred(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return pred();
+  };
+  host_sets(12, 1.0f);
+  ASSERT_TRUE(wait_for([&] { return editor->getBusyIndicator()->getValue() == 1.0f; }));
+  // Only the display, quickly: the worker's design and waits take 150 ms at least.
+  auto* image = new COffscreenContext(frame(), 607, 383, kBlackCColor);
+  editor->getVisPanel()->draw(image);
+  image->forget();
+  EXPECT_FALSE(editor->getVisPanel()->isPlotDirty());
+  ASSERT_TRUE(wait_for([&] { return editor->getBusyIndicator()->getValue() == 0.0f; }));
+  EXPECT_TRUE(wait_for([&] { return editor->getVisPanel()->isPlotDirty(); }));
 }
 
 TEST_F(Exchange, OuterTabSelectionAsksForAPlot) {

@@ -21,8 +21,7 @@ TEST_F(EditorTest, CloseNeverOverlapsOtherThreadsUses) {
   others.emplace_back([&] {
     for (int i = 0; !stop.load(); ++i) {
       const int index = i % 27;
-      plugin->setParameter(index, (i % 100) / 100.0f);
-      editor->setParameter(index, 0.0f);
+      plugin->setParameter(index, (i % 100) / 100.0f);  // which refreshes the editor
       calls.fetch_add(1);
     }
   });
@@ -47,8 +46,8 @@ TEST_F(EditorTest, CloseNeverOverlapsOtherThreadsUses) {
   EXPECT_EQ(editor->getFrame(), nullptr);
 }
 
-// The plug-in's own worker reaches the lamp and the plot (once the plug-in links its
-// editor) while the window thread closes.
+// The plug-in's own worker reaches the lamp and the plot while the window thread
+// closes.
 TEST_F(EditorTest, WorkerRefreshesWhileTheWindowCloses) {
   for (int round = 0; round < 5; ++round) {
     ASSERT_TRUE(editor->open(nullptr));
