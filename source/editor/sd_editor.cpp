@@ -176,19 +176,19 @@ void SDEditor::setDisplayStyle(CParamDisplay* display) {
 }
 
 void SDEditor::createTabViews(CFrame* newFrame) {
-  CBitmap* pageBackground = new CBitmap(kPageBackgroundId);
-  CBitmap* mainTabBackground = new CBitmap(kMainTabBackgroundId);
-  CBitmap* bandPageBackground = new CBitmap(kBandPageBackgroundId);
-  CBitmap* mainTab = new CBitmap(kMainTabId);
-  CBitmap* bandTab = new CBitmap(kBandTabId);
-  struct release_at_end {
-    CBitmap* const* bitmaps;
-    ~release_at_end() {
-      for (int i = 0; i < 5; ++i) bitmaps[i]->forget();
-    }
+  // These five are this step's alone (no slot); released when it ends, however it ends.
+  struct step_bitmap {
+    CBitmap* bitmap;
+    explicit step_bitmap(int id) : bitmap(new CBitmap(id)) {}
+    ~step_bitmap() { bitmap->forget(); }
+    CBitmap* operator->() const { return bitmap; }
+    operator CBitmap*() const { return bitmap; }
   };
-  CBitmap* const local[] = {pageBackground, mainTabBackground, bandPageBackground, mainTab, bandTab};
-  release_at_end releaser{local};
+  const step_bitmap pageBackground(kPageBackgroundId);
+  const step_bitmap mainTabBackground(kMainTabBackgroundId);
+  const step_bitmap bandPageBackground(kBandPageBackgroundId);
+  const step_bitmap mainTab(kMainTabId);
+  const step_bitmap bandTab(kBandTabId);
 
   const CCoord pageWidth = pageBackground->getWidth();
   const CCoord pageHeight = pageBackground->getHeight();

@@ -27,8 +27,9 @@ class CVisPanel;
 class CSplashScreen_ext1;
 class CTabView_ext1;
 
-// Creates the editor of a plug-in (it registers itself with the plug-in); null when
-// it cannot be allocated.
+// Creates the editor of a plug-in, which must be a VST_Plugin (the editor registers
+// itself with it); null when it cannot be allocated. Hands the library's artwork to
+// the toolkit the first time.
 AEffEditor* createEditor(AudioEffect* effect);
 
 class SDEditor : public AEffGUIEditor,
