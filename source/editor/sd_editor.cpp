@@ -133,8 +133,9 @@ bool SDEditor::open(void* ptr) {
     frame->useOffscreen(true);
     background->forget();
     return true;
-  } catch (const std::exception&) {
-    // Out of memory or a toolkit failure: nothing of the half-built window stays.
+  } catch (...) {
+    // Out of memory or a toolkit failure: nothing of the half-built window stays, and
+    // nothing reaches the host.
     releaseBitmaps();
     if (newFrame) newFrame->forget();
     if (background) background->forget();
