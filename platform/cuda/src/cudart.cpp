@@ -254,9 +254,8 @@ bool run_grid(const __tessary_cpu_entry* entry, __tessary_thread_context& ctx, c
               bool* parked) {
   const dim3 grid = ctx.grid_dim;
   const unsigned blocks = grid.x * grid.y;
-  BarrierState& bs = barrier;
-  bs.allowed = 0;
-  bs.passed = 0;
+  barrier.allowed = 0;
+  barrier.passed = 0;
 #if defined(TESSARY_PARK_BY_EXCEPTION)
   unsigned next = 0;
   while (next < blocks) {
@@ -265,26 +264,26 @@ bool run_grid(const __tessary_cpu_entry* entry, __tessary_thread_context& ctx, c
       return true;
     } catch (const Parked&) {
     }
-    const unsigned block = bs.block;
+    const unsigned block = barrier.block;
     ctx.block = uint3{block % grid.x, block / grid.x, 0};
-    if (!finish_block(entry, ctx, args, parked, bs.thread)) return false;
-    bs.allowed = 0;
-    bs.passed = 0;
+    if (!finish_block(entry, ctx, args, parked, barrier.thread)) return false;
+    barrier.allowed = 0;
+    barrier.passed = 0;
     next = block + 1;
   }
   return true;
 #else
   volatile unsigned next = 0;
   while (next < blocks) {
-    if (_setjmp(bs.park) == 0) {
+    if (_setjmp(barrier.park) == 0) {
       entry->run_grid(&ctx, args, next);
       return true;
     }
-    const unsigned block = bs.block;
+    const unsigned block = barrier.block;
     ctx.block = uint3{block % grid.x, block / grid.x, 0};
-    if (!finish_block(entry, ctx, args, parked, bs.thread)) return false;
-    bs.allowed = 0;
-    bs.passed = 0;
+    if (!finish_block(entry, ctx, args, parked, barrier.thread)) return false;
+    barrier.allowed = 0;
+    barrier.passed = 0;
     next = block + 1;
   }
   return true;
