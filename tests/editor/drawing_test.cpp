@@ -48,8 +48,13 @@ class Drawing : public EditorTest {
     return rows;
   }
 
-  // Waits until the worker has designed the FIR for the values set so far.
-  void let_worker_design() { std::this_thread::sleep_for(std::chrono::milliseconds(700)); }
+  // Waits until the worker has designed the FIR for the values set so far: its lamp
+  // stays lit from its wake until the design is handed over.
+  void let_worker_design() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int i = 0; i < 1000 && editor->getBusyIndicator()->getValue() != 0.0f; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 
   // Columns away from the ticks, the labels and the axis.
   static std::vector<int> quiet_columns() { return {50, 90, 130, 160, 200, 280, 330, 395, 450, 480}; }
