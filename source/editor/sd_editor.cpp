@@ -39,7 +39,18 @@ AEffEditor* createEditor(AudioEffect* effect) {
   return new (std::nothrow) SDEditor(effect);
 }
 
-SDEditor::SDEditor(AudioEffect* effect) : AEffGUIEditor(effect) { clearViews(); }
+// Hosts ask for the window size before they open the editor (Ardour, Reaper and Carla
+// size their window from effEditGetRect first), so the background's size is known
+// from the start; open sets it again from the image itself.
+constexpr VstInt16 kWindowWidth = 607, kWindowHeight = 383;
+
+SDEditor::SDEditor(AudioEffect* effect) : AEffGUIEditor(effect) {
+  clearViews();
+  rect.top = 0;
+  rect.left = 0;
+  rect.bottom = kWindowHeight;
+  rect.right = kWindowWidth;
+}
 
 SDEditor::~SDEditor() {
   if (frame) close();

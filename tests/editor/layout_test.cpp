@@ -24,10 +24,13 @@ CRect rect_of(const CView* view) { return view->getViewSize(); }
 int bitmap_id(const CView* view) { return view->getBackground() ? view->getBackground()->getResourceID() : -1; }
 
 TEST_F(EditorTest, ClosedEditorHasNoViews) {
+  // The window size is known before the first open: hosts ask for it first.
   ERect* r = nullptr;
   ASSERT_TRUE(editor->getRect(&r));
-  EXPECT_EQ(r->right, 0);
-  EXPECT_EQ(r->bottom, 0);
+  EXPECT_EQ(r->left, 0);
+  EXPECT_EQ(r->top, 0);
+  EXPECT_EQ(r->right, 607);
+  EXPECT_EQ(r->bottom, 383);
   editor->close();  // never opened: only clears
   EXPECT_EQ(frame(), nullptr);
   for (int tag = 0; tag < SDEditor::kNumControls; ++tag) EXPECT_EQ(editor->getControl(tag), nullptr);
