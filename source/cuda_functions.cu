@@ -5,7 +5,9 @@
 // Seven kernels stage their operands in per-block shared arrays of one element per thread: each thread reads
 // only its own element back, so no barrier is needed between staging and computing. A complex operand is loaded
 // from global memory into a local pair, staged from there and read back once into a local pair, so that its two
-// parts move in one load and one store each way.
+// parts move in one load and one store each way. The real part of a product is written as a sum with a negated
+// factor, which rounds exactly as the difference does, so that both parts have the same shape and a vectorising
+// compiler handles four products at a time.
 #include <cuda_runtime.h>
 
 #include "cuda_functions.h"
@@ -65,7 +67,7 @@ __global__ void complex_mul_vector(const float2* src1, const float2* src2, float
         c[t] = q;
         const float2 x = a[t];
         const float2 y = c[t];
-        dst[i] = make_float2(x.x * y.x - y.y * x.y, x.x * y.y + y.x * x.y);
+        dst[i] = make_float2(x.x * y.x + (-y.y) * x.y, x.x * y.y + y.x * x.y);
     }
 }
 
@@ -82,7 +84,7 @@ __global__ void complex_mul_vector_in_place(float2* src1dst, const float2* src2,
         c[t] = q;
         const float2 x = a[t];
         const float2 y = c[t];
-        src1dst[i] = make_float2(x.x * y.x - y.y * x.y, x.x * y.y + y.x * x.y);
+        src1dst[i] = make_float2(x.x * y.x + (-y.y) * x.y, x.x * y.y + y.x * x.y);
     }
 }
 
