@@ -149,6 +149,20 @@ struct __tessary_kernel_thunk<Kernel> {
     gridDim = grid;
     const int width = static_cast<int>(block.x);
     unsigned int gx = first_block % grid.x;
+    if (block.y == 1 && block.z == 1) {
+      // One-dimensional blocks, the common shape: no loops over the other two dimensions.
+      for (unsigned int gy = first_block / grid.x; gy < grid.y; ++gy, gx = 0) {
+        for (; gx < grid.x; ++gx) {
+          blockIdx = uint3{gx, gy, 0};
+          const int base = static_cast<int>(gx * block.x);
+          for (int g = base; g < base + width; ++g) {
+            threadIdx = uint3{static_cast<unsigned int>(g - base), 0, 0};
+            Kernel(std::get<I>(params)...);
+          }
+        }
+      }
+      return;
+    }
     for (unsigned int gy = first_block / grid.x; gy < grid.y; ++gy, gx = 0) {
       for (; gx < grid.x; ++gx) {
         blockIdx = uint3{gx, gy, 0};
