@@ -24,15 +24,6 @@ inline cv load_two_pairs(const dsp_complex* p, const dsp_complex* q) {
   return {_mm_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0)), _mm_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1))};
 }
 
-// Four single points in four lanes; a point is only 4-byte aligned.
-inline cv load_four_points(const dsp_complex* a, const dsp_complex* b, const dsp_complex* c,
-                           const dsp_complex* d) {
-  auto point = [](const dsp_complex* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
-  const __m128 ab = _mm_castsi128_ps(_mm_unpacklo_epi64(point(a), point(b)));
-  const __m128 cd = _mm_castsi128_ps(_mm_unpacklo_epi64(point(c), point(d)));
-  return {_mm_shuffle_ps(ab, cd, _MM_SHUFFLE(2, 0, 2, 0)), _mm_shuffle_ps(ab, cd, _MM_SHUFFLE(3, 1, 3, 1))};
-}
-
 // Fused radix-4 first pass. Entry T[k] (k even) is J = rev_m(2k): the input points
 // J, J + n/2, J + n/4, J + 3n/4 make the run at output 2k, and the points one
 // further on the run at 2k + n/2. Two entries a step give four runs, one per lane;
@@ -96,29 +87,44 @@ void first_pass_rows(const dsp_complex* src, dsp_complex* buf, int32_t n, const 
 // Fused radix-16 first pass (level 1, even orders from 16384 points): entries
 // T[k..k+3] name J = T[k]/2 = rev_m(4k), whose quarter points make the run at 4k;
 // the four runs of a 16-point group then take the span-16 step with the first-pass
-// twiddle block.
-template <bool Inv>
+// twiddle block. For 4k < n/2, J is even and the points J + 1 make the group at
+// 4k + n/2, so each step reads pairs of points and writes two groups.
+template <bool Inv, bool Aligned>
 void first_pass_r16(const dsp_complex* src, dsp_complex* buf, int32_t n, const int32_t* T, const float* tw) {
   const int32_t q = n / 4, h = n / 2;
-  for (int32_t k = 0; k < q; k += 4) {
-    const dsp_complex* p0 = src + T[k] / 2;
-    const dsp_complex* p1 = src + T[k + 1] / 2;
-    const dsp_complex* p2 = src + T[k + 2] / 2;
-    const dsp_complex* p3 = src + T[k + 3] / 2;
-    const cv a = load_four_points(p0, p1, p2, p3);
-    const cv t1 = load_four_points(p0 + q, p1 + q, p2 + q, p3 + q);
-    const cv t2 = load_four_points(p0 + h, p1 + h, p2 + h, p3 + h);
-    const cv t3 = load_four_points(p0 + h + q, p1 + h + q, p2 + h + q, p3 + h + q);
+  auto load = [](const dsp_complex* p) {
+    const float* f = reinterpret_cast<const float*>(p);
+    return Aligned ? _mm_load_ps(f) : _mm_loadu_ps(f);
+  };
+  // Lanes e = 0..3 hold point J_e (lo) and point J_e + 1 (hi) of one quarter row.
+  auto gather = [&](const dsp_complex* const p[4], int32_t offset, cv* lo, cv* hi) {
+    const __m128 a = load(p[0] + offset), b = load(p[1] + offset), c = load(p[2] + offset),
+                 d = load(p[3] + offset);
+    const __m128 re_ab = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)), im_ab = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m128 re_cd = _mm_shuffle_ps(c, d, _MM_SHUFFLE(2, 0, 2, 0)), im_cd = _mm_shuffle_ps(c, d, _MM_SHUFFLE(3, 1, 3, 1));
+    *lo = {_mm_shuffle_ps(re_ab, re_cd, _MM_SHUFFLE(2, 0, 2, 0)), _mm_shuffle_ps(im_ab, im_cd, _MM_SHUFFLE(2, 0, 2, 0))};
+    *hi = {_mm_shuffle_ps(re_ab, re_cd, _MM_SHUFFLE(3, 1, 3, 1)), _mm_shuffle_ps(im_ab, im_cd, _MM_SHUFFLE(3, 1, 3, 1))};
+  };
+  auto group = [tw](cv a, cv t2, cv t1, cv t3, dsp_complex* o) {
     cv r0, r1, r2, r3;
     butterfly<Inv>(a, t2, t1, t3, &r0, &r1, &r2, &r3);
     transpose(r0, r1, r2, r3);
     cv y0, y1, y2, y3;
     butterfly<Inv>(r0, mul<Inv>(r1, tw + 8), mul<Inv>(r2, tw), mul<Inv>(r3, tw + 16), &y0, &y1, &y2, &y3);
-    dsp_complex* o = buf + 4 * k;
     store_q(o, y0);
     store_q(o + 4, y1);
     store_q(o + 8, y2);
     store_q(o + 12, y3);
+  };
+  for (int32_t k = 0; k < n / 8; k += 4) {
+    const dsp_complex* p[4] = {src + T[k] / 2, src + T[k + 1] / 2, src + T[k + 2] / 2, src + T[k + 3] / 2};
+    cv a0, a1, t1a, t1b, t2a, t2b, t3a, t3b;
+    gather(p, 0, &a0, &a1);
+    gather(p, q, &t1a, &t1b);
+    gather(p, h, &t2a, &t2b);
+    gather(p, h + q, &t3a, &t3b);
+    group(a0, t2a, t1a, t3a, buf + 4 * k);
+    group(a1, t2b, t1b, t3b, buf + 4 * k + h);
   }
 }
 
@@ -170,7 +176,7 @@ void medium(const dsp_complex* src, dsp_complex* dst, int32_t n, const float* tw
       al ? first_pass_r4<Inv, true, true>(src, buf, n, T) : first_pass_r4<Inv, false, true>(src, buf, n, T);
       Q = 8;
     } else if (n >= 16384) {
-      first_pass_r16<Inv>(src, buf, n, T, tw);
+      al ? first_pass_r16<Inv, true>(src, buf, n, T, tw) : first_pass_r16<Inv, false>(src, buf, n, T, tw);
       w += 24;
       Q = 16;
     } else {
