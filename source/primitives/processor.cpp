@@ -22,8 +22,10 @@ namespace {
 
 int real_has_cpuid() {
   // Flip bit 21 of the flags register; the instruction exists when the flip sticks.
+  // The pushes step over the red zone first, which the compiler may use below rsp.
   uint64_t before, after;
   asm volatile(
+      "subq $128, %%rsp\n\t"
       "pushfq\n\t"
       "pushfq\n\t"
       "popq %0\n\t"
@@ -34,6 +36,7 @@ int real_has_cpuid() {
       "pushfq\n\t"
       "popq %1\n\t"
       "popfq\n\t"
+      "addq $128, %%rsp\n\t"
       : "=&r"(before), "=&r"(after)
       :
       : "cc");
