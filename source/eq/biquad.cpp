@@ -1,7 +1,7 @@
 #include "biquad.h"
 
-#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -12,7 +12,7 @@ constexpr float kTwoPi = 6.2831855f;
 float pow10f(float x) { return std::pow(10.0f, x); }
 
 // floor of a single-precision product as an integer; NaN and values beyond the
-// integer range give INT_MIN, which no mode table accepts.
+// integer range give INT32_MIN, which no mode table accepts.
 int32_t floor_to_int(float product) {
   const float n = std::floor(product);
   if (!(n >= -2147483648.0f && n < 2147483648.0f)) return INT32_MIN;
@@ -26,6 +26,20 @@ float clamp_gain(float db) {
   if (db > 20.0f) return 20.0f;
   return db;
 }
+
+// A frequency below `limit` (half the rate it is designed for), and never 20 Hz or less.
+float clamp_frequency(float hz, float limit) {
+  const float f = hz < limit ? hz : limit;
+  return f <= 20.0f ? 20.0f : f;
+}
+
+// Half the swing, when that is more than 20 Hz; a smaller one switches the modulation off.
+float half_depth(float hz, float limit) {
+  const float depth = (hz < limit ? hz : limit) / 2.0f;
+  return depth > 20.0f ? depth : 0.0f;
+}
+
+float valid_q(float q) { return (q >= 0.0f && q <= 10.0f) ? q : 1.0f; }
 
 float clamp_unit(float x) {
   if (!(x >= 0.0f)) return 0.0f;
@@ -108,12 +122,7 @@ biquad& biquad::operator=(const biquad& other) {
 
 void biquad::set_sample_rate(float rate) { sample_rate = rate > 0.0f ? rate : 1000.0f; }
 
-void biquad::set_frequency_hz(float hz) {
-  const float limit = frequency_limit();
-  float f = hz < limit ? hz : limit;
-  if (f <= 20.0f) f = 20.0f;
-  frequency = f;
-}
+void biquad::set_frequency_hz(float hz) { frequency = clamp_frequency(hz, frequency_limit()); }
 
 void biquad::set_gain_db(float db) { gain = clamp_gain(db); }
 
@@ -121,14 +130,11 @@ void biquad::set_band_class(int value) { band_class = value; }
 
 void biquad::set_on(float value) { on_value = value; }
 
-void biquad::set_q(float q) { Q = (q >= 0.0f && q <= 10.0f) ? q : 1.0f; }
+void biquad::set_q(float q) { Q = valid_q(q); }
 
 void biquad::set_type(int value) { type = (value >= 0 && value <= 4) ? value : 0; }
 
-void biquad::set_q_normalised(float x) {
-  const float q = pow10f(2.0f * x) / 10.0f;
-  Q = (q >= 0.0f && q <= 10.0f) ? q : 1.0f;
-}
+void biquad::set_q_normalised(float x) { Q = valid_q(pow10f(2.0f * x) / 10.0f); }
 
 void biquad::set_mode_normalised(float x) {
   mode_value = x;
@@ -312,9 +318,7 @@ float biquad::get_q_normalised() const { return std::log10(10.0f * Q) / 2.0f; }
 // Modulation part
 
 void biquad::set_frequency_modulation_depth(float hz) {
-  const float limit = frequency_limit();
-  const float depth = (hz < limit ? hz : limit) / 2.0f;
-  frequency_mod_depth = depth > 20.0f ? depth : 0.0f;
+  frequency_mod_depth = half_depth(hz, frequency_limit());
 }
 
 void biquad::set_gain_modulation_depth(float db) {
@@ -341,10 +345,7 @@ void biquad::set_oversampled_sample_rate(float rate) {
 }
 
 void biquad::set_frequency_hz_oversampled(float hz) {
-  const float limit = base_sample_rate * 0.5f;
-  float f = hz < limit ? hz : limit;
-  if (f <= 20.0f) f = 20.0f;
-  frequency = f;
+  frequency = clamp_frequency(hz, base_sample_rate * 0.5f);
 }
 
 void biquad::set_frequency_normalised_oversampled(float x) {
@@ -359,9 +360,7 @@ void biquad::set_frequency_normalised_oversampled(float x) {
 }
 
 void biquad::set_frequency_modulation_depth_oversampled(float hz) {
-  const float limit = base_sample_rate * 0.5f;
-  const float depth = (hz < limit ? hz : limit) / 2.0f;
-  frequency_mod_depth = depth > 20.0f ? depth : 0.0f;
+  frequency_mod_depth = half_depth(hz, base_sample_rate * 0.5f);
 }
 
 float biquad::get_frequency_normalised_oversampled() const {
