@@ -31,7 +31,8 @@ void dsp_mem_free(void* block) {
   dsp_allocator_hooks.release(heap);
 }
 
-void* dsp_alloc_bytes(int32_t bytes) { return bytes <= 0 ? nullptr : dsp_mem_alloc(bytes); }
+// dsp_mem_alloc already yields null for a size of 0 or less.
+void* dsp_alloc_bytes(int32_t bytes) { return dsp_mem_alloc(bytes); }
 
 float* dsp_alloc_floats_generic(int32_t count) {
   if (count <= 0 || count > INT32_MAX / 4) return nullptr;
