@@ -1,7 +1,6 @@
 // Level-independent parts of the IIR state: the block layout, the block method's tables,
 // the single-precision taps normalisation and the section kinds' cascade. Plain scalar
 // float code, which on x86-64 is SSE2 and so belongs to every SIMD level.
-#include <cstddef>
 #include <cstring>
 
 #include "iir.h"
