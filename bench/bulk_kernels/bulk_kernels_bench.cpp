@@ -2,8 +2,8 @@
 // on the same buffers, from 64 B to 64 MB, aligned and misaligned. The last line
 // printed is the level-4 copy of 1 MB (aligned) over memcpy: RATIO bulk_copy_1MB.
 //
-// Kernels are called directly, so every level runs whatever level the dispatch
-// would pick here; the processor must have SSSE3.
+// Kernels are called directly, not through the dispatch, so each level's own code
+// runs whatever level this machine would pick; the processor must have SSSE3.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
