@@ -19,6 +19,13 @@ void copy_text(char* dst, const char* src, size_t max) {
   dst[n] = 0;
 }
 
+// A program's name, which fills its field without a terminator when it is 24 characters long.
+void copy_name(char* dst, const VST_Program& program) {
+  const size_t n = strnlen(program.name, sizeof program.name);
+  std::memcpy(dst, program.name, n);
+  dst[n] = 0;
+}
+
 bool valid_index(VstInt32 index) { return index >= 0 && index < kNumParams; }
 
 // Copies one stored record (which may sit at any address in the host's chunk) over a
@@ -71,18 +78,11 @@ void VST_Plugin::setProgramName(char* name) {
   std::memcpy(program.name, name, strnlen(name, sizeof program.name));
 }
 
-void VST_Plugin::getProgramName(char* name) {
-  const VST_Program& program = current();
-  const size_t n = strnlen(program.name, sizeof program.name);
-  std::memcpy(name, program.name, n);
-  name[n] = 0;
-}
+void VST_Plugin::getProgramName(char* name) { copy_name(name, current()); }
 
 bool VST_Plugin::getProgramNameIndexed(VstInt32, VstInt32 index, char* text) {
   if (index < 0 || index >= kNumPrograms) return false;
-  const size_t n = strnlen(programs[index].name, kProgramNameLength);
-  std::memcpy(text, programs[index].name, n);
-  text[n] = 0;
+  copy_name(text, programs[index]);
   return true;
 }
 
