@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <chrono>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>

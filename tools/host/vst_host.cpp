@@ -224,8 +224,6 @@ bool vst_host::set_program(int program) {
   return true;
 }
 
-int vst_host::current_program() { return static_cast<int>(dispatch(effGetProgram)); }
-
 std::vector<uint8_t> vst_host::get_chunk(bool preset) {
   void* data = nullptr;
   const VstIntPtr size = dispatch(effGetChunk, preset ? 1 : 0, 0, &data);
@@ -236,7 +234,7 @@ std::vector<uint8_t> vst_host::get_chunk(bool preset) {
 
 bool vst_host::set_chunk(const std::vector<uint8_t>& bytes, bool preset) {
   if (bytes.empty()) return false;
-  // A copy the host frees right after the call, as Ardour does.
+  // A copy freed right after the call, as hosts commonly do: the plug-in must copy what it keeps.
   std::vector<uint8_t> copy(bytes);
   const VstIntPtr ok = dispatch(effSetChunk, preset ? 1 : 0, static_cast<VstIntPtr>(copy.size()), copy.data());
   return ok != 0;

@@ -66,7 +66,6 @@ class vst_host {
   bool set_parameter(int index, float value);  // false for an index out of range
   std::vector<std::string> program_names();    // by effGetProgramNameIndexed, else by switching
   bool set_program(int program);
-  int current_program();
 
   // Chunks (only for plug-ins that keep programs as chunks).
   std::vector<uint8_t> get_chunk(bool preset);
@@ -84,8 +83,9 @@ class vst_host {
   bool process_wav(const std::string& in_path, const std::string& out_path, bool mixed_blocks, bool compensate,
                    wav_result* result = nullptr);
 
-  // Opens the editor in an X11 window for the given time, sending effEditIdle every
-  // 45 ms; false (with error()) when there is no display or no editor.
+  // Opens the editor in an X11 window for the given time (a negative one: until the
+  // window is closed), sending effEditIdle every 45 ms; false (with error()) when
+  // there is no display or no editor.
   bool run_editor(double seconds);
 
   // Parameters the plug-in reported through audioMasterAutomate.
