@@ -18,6 +18,53 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr double kFourPi = 12.566370614359172;
 constexpr int32_t kPieceFloats = 1 << 28;
 
+// Bodies that the level-3 and level-4 slots share word for word; each slot keeps an
+// entry point of its own in the dispatch table.
+dsp_status window_hann_inplace(float* p, int32_t len) {
+  if (!p) return DSP_ERR_NULL;
+  if (len < 3) return DSP_ERR_LENGTH;
+  if (len == 3) {
+    p[0] = 0.0f;
+    p[2] = 0.0f;
+    return DSP_OK;
+  }
+  const double c = std::cos(kTwoPi / (len - 1));
+  dsp_window_hann_kernel_sse2(p, p + len - 1, p, p + len - 1, len, 0.5 * c, 2.0 * c,
+                              2.0 * std::cos(kFourPi / (len - 1)));
+  return DSP_OK;
+}
+
+dsp_status vec_fill(float value, float* dst, int32_t len) {
+  if (!dst) return DSP_ERR_NULL;
+  if (len <= 0) return DSP_ERR_LENGTH;
+  uint32_t bits;
+  std::memcpy(&bits, &value, 4);
+  dsp_vec_fill_kernel_sse2(bits, dst, len);
+  return DSP_OK;
+}
+
+dsp_status vec_reverse_inplace(float* src_dst, int32_t len) {
+  if (!src_dst) return DSP_ERR_NULL;
+  if (len <= 0) return DSP_ERR_LENGTH;
+  dsp_vec_reverse_kernel_sse2(src_dst, len);
+  return DSP_OK;
+}
+
+dsp_status cvec_mul_acc(const dsp_complex* a, const dsp_complex* b, dsp_complex* acc,
+                        int32_t len) {
+  if (!a || !b || !acc) return DSP_ERR_NULL;
+  if (len <= 0) return DSP_ERR_LENGTH;
+  dsp_cvec_mul_acc_kernel_sse3(a, b, acc, len);
+  return DSP_OK;
+}
+
+dsp_status cvec_mul(const dsp_complex* a, const dsp_complex* b, dsp_complex* dst, int32_t len) {
+  if (!a || !b || !dst) return DSP_ERR_NULL;
+  if (len <= 0) return DSP_ERR_LENGTH;
+  dsp_cvec_mul_kernel_ssse3(a, b, dst, len);
+  return DSP_OK;
+}
+
 }  // namespace
 }  // namespace ssse3
 
@@ -49,26 +96,11 @@ dsp_status dsp_vec_add_inplace_ssse3(const float* src, float* src_dst, int32_t l
 }
 
 dsp_status dsp_window_hann_inplace_ssse3(float* p, int32_t len) {
-  if (!p) return DSP_ERR_NULL;
-  if (len < 3) return DSP_ERR_LENGTH;
-  if (len == 3) {
-    p[0] = 0.0f;
-    p[2] = 0.0f;
-    return DSP_OK;
-  }
-  const double c = std::cos(kTwoPi / (len - 1));
-  dsp_window_hann_kernel_sse2(p, p + len - 1, p, p + len - 1, len, 0.5 * c, 2.0 * c,
-                              2.0 * std::cos(kFourPi / (len - 1)));
-  return DSP_OK;
+  return window_hann_inplace(p, len);
 }
 
 dsp_status dsp_vec_fill_ssse3(float value, float* dst, int32_t len) {
-  if (!dst) return DSP_ERR_NULL;
-  if (len <= 0) return DSP_ERR_LENGTH;
-  uint32_t bits;
-  std::memcpy(&bits, &value, 4);
-  dsp_vec_fill_kernel_sse2(bits, dst, len);
-  return DSP_OK;
+  return vec_fill(value, dst, len);
 }
 
 dsp_status dsp_vec_copy_ssse3(const float* src, float* dst, int32_t len) {
@@ -83,26 +115,17 @@ dsp_status dsp_vec_copy_ssse3(const float* src, float* dst, int32_t len) {
 }
 
 dsp_status dsp_vec_reverse_inplace_ssse3(float* src_dst, int32_t len) {
-  if (!src_dst) return DSP_ERR_NULL;
-  if (len <= 0) return DSP_ERR_LENGTH;
-  dsp_vec_reverse_kernel_sse2(src_dst, len);
-  return DSP_OK;
+  return vec_reverse_inplace(src_dst, len);
 }
 
 dsp_status dsp_cvec_mul_acc_ssse3(const dsp_complex* a, const dsp_complex* b, dsp_complex* acc,
                                   int32_t len) {
-  if (!a || !b || !acc) return DSP_ERR_NULL;
-  if (len <= 0) return DSP_ERR_LENGTH;
-  dsp_cvec_mul_acc_kernel_sse3(a, b, acc, len);
-  return DSP_OK;
+  return cvec_mul_acc(a, b, acc, len);
 }
 
 dsp_status dsp_cvec_mul_ssse3(const dsp_complex* a, const dsp_complex* b, dsp_complex* dst,
                               int32_t len) {
-  if (!a || !b || !dst) return DSP_ERR_NULL;
-  if (len <= 0) return DSP_ERR_LENGTH;
-  dsp_cvec_mul_kernel_ssse3(a, b, dst, len);
-  return DSP_OK;
+  return cvec_mul(a, b, dst, len);
 }
 
 dsp_status dsp_vec_scale_inplace_ssse3(float value, float* src_dst, int32_t len) {
@@ -125,26 +148,11 @@ dsp_status dsp_vec_scale_to_checked_ssse3(const float* src, float c, float* dst,
 
 // Level 4: the level-3 behaviour in its own slot.
 dsp_status dsp_window_hann_inplace_sse41(float* p, int32_t len) {
-  if (!p) return DSP_ERR_NULL;
-  if (len < 3) return DSP_ERR_LENGTH;
-  if (len == 3) {
-    p[0] = 0.0f;
-    p[2] = 0.0f;
-    return DSP_OK;
-  }
-  const double c = std::cos(kTwoPi / (len - 1));
-  dsp_window_hann_kernel_sse2(p, p + len - 1, p, p + len - 1, len, 0.5 * c, 2.0 * c,
-                              2.0 * std::cos(kFourPi / (len - 1)));
-  return DSP_OK;
+  return window_hann_inplace(p, len);
 }
 
 dsp_status dsp_vec_fill_sse41(float value, float* dst, int32_t len) {
-  if (!dst) return DSP_ERR_NULL;
-  if (len <= 0) return DSP_ERR_LENGTH;
-  uint32_t bits;
-  std::memcpy(&bits, &value, 4);
-  dsp_vec_fill_kernel_sse2(bits, dst, len);
-  return DSP_OK;
+  return vec_fill(value, dst, len);
 }
 
 dsp_status dsp_vec_copy_sse41(const float* src, float* dst, int32_t len) {
@@ -159,26 +167,17 @@ dsp_status dsp_vec_copy_sse41(const float* src, float* dst, int32_t len) {
 }
 
 dsp_status dsp_vec_reverse_inplace_sse41(float* src_dst, int32_t len) {
-  if (!src_dst) return DSP_ERR_NULL;
-  if (len <= 0) return DSP_ERR_LENGTH;
-  dsp_vec_reverse_kernel_sse2(src_dst, len);
-  return DSP_OK;
+  return vec_reverse_inplace(src_dst, len);
 }
 
 dsp_status dsp_cvec_mul_acc_sse41(const dsp_complex* a, const dsp_complex* b, dsp_complex* acc,
                                   int32_t len) {
-  if (!a || !b || !acc) return DSP_ERR_NULL;
-  if (len <= 0) return DSP_ERR_LENGTH;
-  dsp_cvec_mul_acc_kernel_sse3(a, b, acc, len);
-  return DSP_OK;
+  return cvec_mul_acc(a, b, acc, len);
 }
 
 dsp_status dsp_cvec_mul_sse41(const dsp_complex* a, const dsp_complex* b, dsp_complex* dst,
                               int32_t len) {
-  if (!a || !b || !dst) return DSP_ERR_NULL;
-  if (len <= 0) return DSP_ERR_LENGTH;
-  dsp_cvec_mul_kernel_ssse3(a, b, dst, len);
-  return DSP_OK;
+  return cvec_mul(a, b, dst, len);
 }
 
 dsp_status dsp_vec_scale_inplace_sse41(float value, float* src_dst, int32_t len) {
