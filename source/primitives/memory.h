@@ -6,7 +6,8 @@
 #include "dsp.h"
 
 // The heap behind dsp_mem_alloc: the C runtime's malloc, calloc, realloc and free.
-// Only allocate and release are used; nothing replaces them.
+// Only allocate and release are used. The library never changes them; tests swap them
+// (and put them back) to watch which heap blocks are taken and given back.
 struct dsp_allocator_hooks_t {
   void* (*allocate)(size_t);
   void* (*allocate_zeroed)(size_t, size_t);
