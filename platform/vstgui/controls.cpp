@@ -1,16 +1,11 @@
 // CControl and the bitmap controls: knob, on/off button, vertical switch, movie bitmap.
 #include <bit>
 #include <cmath>
-#include <cstring>
 
 #include "toolkit_internal.h"
 
 namespace VSTGUI {
 namespace {
-
-bool named(const char* className, const char* name) {
-  return className && std::strcmp(className, name) == 0;
-}
 
 bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 

@@ -9,10 +9,6 @@
 namespace VSTGUI {
 namespace {
 
-bool named(const char* className, const char* name) {
-  return className && std::strcmp(className, name) == 0;
-}
-
 CColor darker(CColor c) {
   return CColor{static_cast<uint8_t>(c.red / 2), static_cast<uint8_t>(c.green / 2),
                 static_cast<uint8_t>(c.blue / 2), c.alpha};

@@ -339,10 +339,8 @@ bool CFrame::isDirty() const {
   return CViewContainer::isDirty() || (modalView && modalView->isDirty());
 }
 
-void CFrame::setDirty(const bool val) { CView::setDirty(val); }
-
 bool CFrame::isTypeOf(const char* className) const {
-  return (className && std::strcmp(className, "CFrame") == 0) || CViewContainer::isTypeOf(className);
+  return named(className, "CFrame") || CViewContainer::isTypeOf(className);
 }
 
 }  // namespace VSTGUI

@@ -1,16 +1,7 @@
 // CSplashScreen and its default modal view.
-#include <cstring>
-
 #include "toolkit_internal.h"
 
 namespace VSTGUI {
-namespace {
-
-bool named(const char* className, const char* name) {
-  return className && std::strcmp(className, name) == 0;
-}
-
-}  // namespace
 
 CDefaultSplashScreenView::CDefaultSplashScreenView(const CRect& size, CControlListener* listener,
                                                    CBitmap* bitmap, const CPoint& offset)

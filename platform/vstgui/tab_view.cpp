@@ -1,16 +1,9 @@
 // CTabView and its tab buttons.
-#include <cstring>
+#include <string>
 
 #include "toolkit_internal.h"
 
 namespace VSTGUI {
-namespace {
-
-bool named(const char* className, const char* name) {
-  return className && std::strcmp(className, name) == 0;
-}
-
-}  // namespace
 
 // A tab's button: the tab bitmap's upper half when deselected, the lower half
 // when selected, with the caption on it. A press reports to the tab view.
@@ -112,7 +105,6 @@ bool CTabView::removeTab(CView* view) {
     if (tabs.empty()) {
       currentTab = -1;
     } else if (shown) {
-      currentTab = -1;
       const int32_t next = static_cast<int32_t>(i < tabs.size() ? i : tabs.size() - 1);
       currentTab = next;
       tabs[static_cast<size_t>(next)].page->remember();

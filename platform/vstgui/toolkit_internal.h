@@ -3,9 +3,16 @@
 
 #include <cairo.h>
 
+#include <cstring>
+
 #include "vstgui.h"
 
 namespace VSTGUI {
+
+// isTypeOf's test of one class name (a null name matches none).
+inline bool named(const char* className, const char* name) {
+  return className && std::strcmp(className, name) == 0;
+}
 
 // A premultiplied ARGB32 pixel as a colour (straight alpha).
 CColor unpackPixel(uint32_t px);

@@ -1,6 +1,5 @@
 // CView and CViewContainer.
 #include <algorithm>
-#include <cstring>
 
 #include "toolkit_internal.h"
 
@@ -81,7 +80,7 @@ CPoint& CView::frameToLocal(CPoint& point) const {
 }
 
 bool CView::isTypeOf(const char* className) const {
-  return className && std::strcmp(className, "CView") == 0;
+  return named(className, "CView");
 }
 
 // ---------------------------------------------------------------------------
@@ -268,8 +267,6 @@ bool CViewContainer::isDirty() const {
   return false;
 }
 
-void CViewContainer::setDirty(const bool val) { CView::setDirty(val); }
-
 bool CViewContainer::attached(CView* parent) {
   CView::attached(parent);
   // Views added before the container had its frame learn it now.
@@ -278,10 +275,8 @@ bool CViewContainer::attached(CView* parent) {
   return true;
 }
 
-bool CViewContainer::removed(CView* parent) { return CView::removed(parent); }
-
 bool CViewContainer::isTypeOf(const char* className) const {
-  return (className && std::strcmp(className, "CViewContainer") == 0) || CView::isTypeOf(className);
+  return named(className, "CViewContainer") || CView::isTypeOf(className);
 }
 
 }  // namespace VSTGUI

@@ -556,9 +556,7 @@ class CViewContainer : public CView {
 
   // Dirty when the container or any view inside it is.
   bool isDirty() const override;
-  void setDirty(const bool val = true) override;
   bool attached(CView* parent) override;
-  bool removed(CView* parent) override;
   bool isTypeOf(const char* className) const override;
 
  protected:
@@ -615,7 +613,6 @@ class CFrame : public CViewContainer {
   CMouseEventResult onMouseMoved(CPoint& where, const CButtonState& buttons) override;
   bool onWheel(const CPoint& where, const float& distance, const CButtonState& buttons) override;
   bool isDirty() const override;
-  void setDirty(const bool val = true) override;
   bool isTypeOf(const char* className) const override;
 
  protected:
