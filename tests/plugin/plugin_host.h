@@ -4,10 +4,9 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
