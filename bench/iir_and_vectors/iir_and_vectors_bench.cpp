@@ -16,7 +16,6 @@
 
 #include "dsp.h"
 #include "plain_loops.h"
-#include "processor_info.h"
 
 namespace {
 
