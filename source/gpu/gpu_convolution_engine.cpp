@@ -6,19 +6,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "engine_lock.h"
+
 namespace {
-
-// Takes the engine's lock for a scope; the lock is recursive, so a holder may take it again.
-class scoped_lock {
- public:
-  explicit scoped_lock(CRITICAL_SECTION& section) : section_(section) { EnterCriticalSection(&section_); }
-  ~scoped_lock() { LeaveCriticalSection(&section_); }
-  scoped_lock(const scoped_lock&) = delete;
-  scoped_lock& operator=(const scoped_lock&) = delete;
-
- private:
-  CRITICAL_SECTION& section_;
-};
 
 template <class T>
 T* zeroed_table(int32_t count) {
@@ -47,11 +37,7 @@ gpu_convolution_engine::gpu_convolution_engine(int channel_count, int block)
 }
 
 gpu_convolution_engine::~gpu_convolution_engine() {
-  if (ir_copies != nullptr) {
-    for (int32_t c = 0; c < channels; ++c) std::free(ir_copies[c]);
-    std::free(ir_copies);
-    ir_copies = nullptr;
-  }
+  free_ir_copies();
   CloseHandle(event);
   event = nullptr;
   DeleteCriticalSection(&lock);
@@ -150,7 +136,7 @@ void gpu_convolution_engine::free_host_device_transfer_memory() {
 
 void gpu_convolution_engine::allocate_convolution_memory() {
   // The lock is released on every way out, the failure's message passes on unchanged.
-  scoped_lock guard(lock);
+  engine_lock guard(lock);
 
   device_bytes = 0;
   streams = zeroed_table<cudaStream_t>(channels);
@@ -260,7 +246,7 @@ void gpu_convolution_engine::allocate_convolution_memory() {
 
 void gpu_convolution_engine::free_convolution_memory() {
   cudaThreadSynchronize();
-  scoped_lock guard(lock);
+  engine_lock guard(lock);
 
   if (streams != nullptr)
     for (int32_t c = 0; c < channels; ++c)

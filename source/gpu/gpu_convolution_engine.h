@@ -111,6 +111,7 @@ class gpu_convolution_engine {
   int32_t ir_copy_partitions = 0;  // partitions held by each host copy
   bool thread_failed = false;      // the allocation phase or the loop failed
   void release_after_failure();
+  void free_ir_copies();  // the host copies of the impulse response and their partition count
 };
 
 // Creates the engine and its thread ("Cuda Thread 1", default priority). False on any failure; the caller then

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "cuda_functions.h"
+#include "engine_lock.h"
 #include "gpu_convolution_engine.h"
 #include "partition_tree.h"
 #include "settings.h"
@@ -223,7 +224,7 @@ void gpu_convolution_engine::process(float** in, float** out, int n) {
 }
 
 void gpu_convolution_engine::convolve_block() {
-  EnterCriticalSection(&lock);
+  engine_lock guard(lock);
   if (!disabled) {
     const int b = block_length;
     const int B = bin_count;
@@ -272,5 +273,4 @@ void gpu_convolution_engine::convolve_block() {
       std::memcpy(output_blocks[c][1], staging + static_cast<size_t>(c) * b, block_bytes);
   }
   busy = false;
-  LeaveCriticalSection(&lock);
 }
