@@ -4,7 +4,6 @@
 
 #include "fir_cascaded_biquad.h"
 #include "gpu_convolution_engine.h"
-#include "plugin_editor.h"
 #include "parameter_access.h"
 #include "plugin_messages.h"
 #include "vst_plugin.h"
