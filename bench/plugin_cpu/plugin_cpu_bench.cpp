@@ -22,6 +22,8 @@ constexpr float kRate = 48000.0f;
 constexpr int kBlock = 512;
 constexpr int kSeconds = 60;
 constexpr const char* kPeer = "/usr/lib/vst/lsp-plugins/para-equalizer-x16-stereo.so";
+// The normalised gains of the five bands in both plug-ins: a few dB up and down.
+constexpr float kBandGains[5] = {0.7f, 0.35f, 0.65f, 0.3f, 0.7f};
 
 double cpu_seconds() {
   rusage usage{};
@@ -80,11 +82,10 @@ void BM_tessary_fir_8192(benchmark::State& state) {
     return;
   }
   prepare(host);
-  // Five peaking bands on, spread over the range, +/- a few dB.
-  const float gains[5] = {0.7f, 0.35f, 0.65f, 0.3f, 0.7f};
+  // Five peaking bands on, spread over the range.
   for (int band = 0; band < 5; ++band) {
     host.set_parameter(5 * band + 2, 1.0f);
-    host.set_parameter(5 * band + 5, gains[band]);
+    host.set_parameter(5 * band + 5, kBandGains[band]);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the worker designs the FIR
   for (auto _ : state) tessary_result = run(host);
@@ -104,11 +105,10 @@ void BM_peer_fir(benchmark::State& state) {
   prepare(host);
   host.set_parameter(3, 0.4f);  // filter mode FIR
   const int first_band = 13, band_stride = 9;
-  const float gains[5] = {0.7f, 0.35f, 0.65f, 0.3f, 0.7f};
   for (int band = 0; band < 5; ++band) {
     const int base = first_band + band_stride * (2 + 2 * band);  // five bands across the range
     host.set_parameter(base, 0.2f);                              // bell
-    host.set_parameter(base + 6, gains[band]);                   // gain
+    host.set_parameter(base + 6, kBandGains[band]);              // gain
   }
   for (auto _ : state) peer_result = run(host);
   report(state, peer_result);
