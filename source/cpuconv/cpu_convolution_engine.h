@@ -47,7 +47,7 @@ class cpu_convolution_engine {
   void allocate_convolution_memory();
   void deallocate_convolution_memory();
 
-  // Fields, in their documented order. Public so that the tests can watch the engine work.
+  // Public so that the tests can watch the engine work.
   CRITICAL_SECTION spectra_lock;
   CRITICAL_SECTION load_lock;
   CRITICAL_SECTION io_lock;
