@@ -1,13 +1,11 @@
 #include "sd_editor.h"
 
-#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <new>
 #include <thread>
 
 #include "biquad.h"
-#include "editor_ids.h"
 #include "editor_resources.h"
 #include "fir_cascaded_biquad.h"
 #include "settings.h"

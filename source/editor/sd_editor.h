@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "aeffguieditor.h"
+#include "editor_ids.h"
 #include "plugin_editor.h"
 #include "vstgui.h"
 
@@ -60,7 +61,7 @@ class SDEditor : public AEffGUIEditor,
   // Every knob's zoom factor := knobZoomBase x factor.
   void setKnobZoom(float factor);
 
-  // Not used by anything; kept with its value across openings.
+  // Set to -100 at every open; nothing reads it.
   int32_t getSpareValue() const { return spareValue; }
   void setSpareValue(int32_t value) { spareValue = value; }
 
@@ -89,7 +90,10 @@ class SDEditor : public AEffGUIEditor,
 
  private:
   // The artwork ids of the bitmap slots, in slot order.
-  static constexpr int kSlotIds[] = {130, 131, 136, 137, 138, 133, 134, 135, 144, 143, 142, 145, 146};
+  static constexpr int kSlotIds[] = {kBackgroundId,    kSplashId,        kKnobSizeId,       kGainKnobId,
+                                     kFreqQKnobId,     kModeSwitchLowId, kModeSwitchMidId,  kModeSwitchHighId,
+                                     kBandButtonId,    kFiltersButtonId, kBusyLightId,      kVisPanelId,
+                                     kMenuBackgroundId};
   static constexpr int kNumSlots = sizeof(kSlotIds) / sizeof(kSlotIds[0]);
 
   VST_Plugin* plugin() const;

@@ -17,12 +17,7 @@ CDefaultSplashScreenView_ext1::CDefaultSplashScreenView_ext1(const CRect& size, 
 }
 
 void CDefaultSplashScreenView_ext1::draw(CDrawContext* context) {
-  if (pBackground) {
-    if (getTransparency())
-      pBackground->drawTransparent(context, size, offset);
-    else
-      pBackground->draw(context, size, offset);
-  }
+  drawBackground(context, offset);
   setDirty(false);
   if (!effect || !editor) return;
 
