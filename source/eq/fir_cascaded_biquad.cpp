@@ -21,12 +21,12 @@ fir_cascaded_biquad::fir_cascaded_biquad(int band_count_, int sample_rate_, int 
     allocate_biquads();
     init_window_memory(MAX_FIR_LENGTH);
     designs = new biquad_design[band_count > 0 ? band_count : 1];
-    taps = dsp_alloc_floats(6);
-    // Every byte 1: each tap is about 2.37e-38, so a0 is not 0 and creation succeeds.
-    if (taps) std::memset(taps, 1, 6 * sizeof(float));
-    if (taps) dsp_iir_create(&filter_state, taps, 2, nullptr);
     // Without either, every design would come out unfiltered and look valid.
+    taps = dsp_alloc_floats(6);
     if (!taps) throw std::runtime_error("Memory allocation error in fir_cascaded_biquad #3");
+    // Every byte 1: each tap is about 2.37e-38, so a0 is not 0 and creation succeeds.
+    std::memset(taps, 1, 6 * sizeof(float));
+    dsp_iir_create(&filter_state, taps, 2, nullptr);
     if (!filter_state) throw std::runtime_error("Memory allocation error in fir_cascaded_biquad #4");
   } catch (...) {
     release_resources();
@@ -216,10 +216,8 @@ biquad* fir_cascaded_biquad::get_biquad(int row, int channel) const {
 void fir_cascaded_biquad::set_sample_rate(int rate) {
   if (!bands) return;
   for (int ch = 0; ch < channel_count; ++ch)
-    for (int row = 0; row < band_count; ++row) {
-      bands[row][ch]->set_sample_rate(static_cast<float>(rate));
-      bands[row][ch]->calculate_coefficients();
-    }
+    for (int row = 0; row < band_count; ++row) bands[row][ch]->set_sample_rate(static_cast<float>(rate));
+  calculate_all_coefficients();
 }
 
 void fir_cascaded_biquad::calculate_all_coefficients() {
@@ -239,6 +237,9 @@ void for_bands(biquad*** bands, int band_count, int channel_count, int row, int 
     op(*bands[row][channel]);
   }
 }
+
+// A band value, or 0 for a band outside the bank.
+float value_of(const biquad* band, float (biquad::*get)() const) { return band ? (band->*get)() : 0.0f; }
 
 }  // namespace
 
@@ -271,31 +272,25 @@ void fir_cascaded_biquad::set_gain_db(int row, int channel, float value) {
 }
 
 float fir_cascaded_biquad::get_on(int row, int channel) const {
-  const biquad* b = get_biquad(row, channel);
-  return b ? b->get_on_value() : 0.0f;
+  return value_of(get_biquad(row, channel), &biquad::get_on_value);
 }
 
 float fir_cascaded_biquad::get_frequency_normalised(int row, int channel) const {
-  const biquad* b = get_biquad(row, channel);
-  return b ? b->get_frequency_normalised() : 0.0f;
+  return value_of(get_biquad(row, channel), &biquad::get_frequency_normalised);
 }
 
 float fir_cascaded_biquad::get_gain_normalised(int row, int channel) const {
-  const biquad* b = get_biquad(row, channel);
-  return b ? b->get_gain_normalised() : 0.0f;
+  return value_of(get_biquad(row, channel), &biquad::get_gain_normalised);
 }
 
 float fir_cascaded_biquad::get_q_normalised(int row, int channel) const {
-  const biquad* b = get_biquad(row, channel);
-  return b ? b->get_q_normalised() : 0.0f;
+  return value_of(get_biquad(row, channel), &biquad::get_q_normalised);
 }
 
 float fir_cascaded_biquad::get_mode_value(int row, int channel) const {
-  const biquad* b = get_biquad(row, channel);
-  return b ? b->get_mode_value() : 0.0f;
+  return value_of(get_biquad(row, channel), &biquad::get_mode_value);
 }
 
 float fir_cascaded_biquad::get_gain_db(int row, int channel) const {
-  const biquad* b = get_biquad(row, channel);
-  return b ? b->get_gain_db() : 0.0f;
+  return value_of(get_biquad(row, channel), &biquad::get_gain_db);
 }
