@@ -185,51 +185,31 @@ void gpu_convolution_engine::allocate_convolution_memory() {
 
   const size_t spectra_bytes = P * B * sizeof(cufftComplex);
   const size_t time_bytes = N * sizeof(float);
-  struct device_block {
-    cufftComplex** complex_table;
-    float** real_table;
-    size_t bytes;
-    const char* allocation_error;
-    const char* memset_error;
-  };
-  const device_block spectra[] = {
-      {ir_spectra, nullptr, spectra_bytes, "Cuda allocation error in allocate_convolution_memory #8",
-       "Cuda memset error in allocate_convolution_memory #11"},
-      {input_spectra, nullptr, spectra_bytes, "Cuda allocation error in allocate_convolution_memory #9",
-       "Cuda memset error in allocate_convolution_memory #12"},
-      {accumulator, nullptr, spectra_bytes, "Cuda allocation error in allocate_convolution_memory #10",
-       "Cuda memset error in allocate_convolution_memory #13"},
-  };
-  const device_block times[] = {
-      {nullptr, time_current, time_bytes, "Cuda allocation error in allocate_convolution_memory #14",
-       "Cuda memset error in allocate_convolution_memory #16"},
-      {nullptr, time_previous, time_bytes, "Cuda allocation error in allocate_convolution_memory #15",
-       "Cuda memset error in allocate_convolution_memory #17"},
-  };
-  auto entry = [](const device_block& d, int32_t c) -> void** {
-    return d.complex_table != nullptr ? reinterpret_cast<void**>(&d.complex_table[c])
-                                      : reinterpret_cast<void**>(&d.real_table[c]);
-  };
-  // Allocates a group of blocks of one channel, then clears them.
-  auto allocate_group = [&](const device_block* group, size_t count, int32_t c) {
-    for (size_t k = 0; k < count; ++k) {
-      void** slot = entry(group[k], c);
-      void* allocated = nullptr;
-      if (cudaMalloc(&allocated, group[k].bytes) != cudaSuccess) {
-        *slot = nullptr;
-        throw std::runtime_error(group[k].allocation_error);
-      }
-      *slot = allocated;
-      device_bytes += static_cast<int32_t>(group[k].bytes);
+  // A failed allocation leaves its entry null; a block whose clearing fails stays recorded. Either way
+  // free_convolution_memory releases exactly what was had.
+  auto allocate = [&]<class T>(T*& entry, size_t bytes, const char* message) {
+    void* allocated = nullptr;
+    if (cudaMalloc(&allocated, bytes) != cudaSuccess) {
+      entry = nullptr;
+      throw std::runtime_error(message);
     }
-    // A block whose clearing fails stays recorded, so that free_convolution_memory releases it.
-    for (size_t k = 0; k < count; ++k)
-      if (cudaMemset(*entry(group[k], c), 0, group[k].bytes) != cudaSuccess)
-        throw std::runtime_error(group[k].memset_error);
+    entry = static_cast<T*>(allocated);
+    device_bytes += static_cast<int32_t>(bytes);
+  };
+  auto clear = [](void* memory, size_t bytes, const char* message) {
+    if (cudaMemset(memory, 0, bytes) != cudaSuccess) throw std::runtime_error(message);
   };
   for (int32_t c = 0; c < channels; ++c) {
-    allocate_group(spectra, std::size(spectra), c);
-    allocate_group(times, std::size(times), c);
+    allocate(ir_spectra[c], spectra_bytes, "Cuda allocation error in allocate_convolution_memory #8");
+    allocate(input_spectra[c], spectra_bytes, "Cuda allocation error in allocate_convolution_memory #9");
+    allocate(accumulator[c], spectra_bytes, "Cuda allocation error in allocate_convolution_memory #10");
+    clear(ir_spectra[c], spectra_bytes, "Cuda memset error in allocate_convolution_memory #11");
+    clear(input_spectra[c], spectra_bytes, "Cuda memset error in allocate_convolution_memory #12");
+    clear(accumulator[c], spectra_bytes, "Cuda memset error in allocate_convolution_memory #13");
+    allocate(time_current[c], time_bytes, "Cuda allocation error in allocate_convolution_memory #14");
+    allocate(time_previous[c], time_bytes, "Cuda allocation error in allocate_convolution_memory #15");
+    clear(time_current[c], time_bytes, "Cuda memset error in allocate_convolution_memory #16");
+    clear(time_previous[c], time_bytes, "Cuda memset error in allocate_convolution_memory #17");
   }
 
   if (cufftPlan1d(&forward_plan, fft_length, CUFFT_R2C, 1) != CUFFT_SUCCESS) {
