@@ -65,7 +65,7 @@ class gpu_convolution_engine {
   int32_t get_usage() const;                      // the usage figure, 0..100
   static size_t get_device_total_memory();        // device 0's total memory, 0 without a device
 
-  // Fields, in their documented order. Public so that the tests can watch the engine work.
+  // Fields. Public so that the tests can watch the engine work.
   std::atomic<bool> running;
   std::atomic<bool> busy;
   HANDLE event = nullptr;
@@ -106,10 +106,11 @@ class gpu_convolution_engine {
   std::string name;
 
  private:
+  // Whether each plan exists, apart from its handle: a cleared handle is 0, which the FFT library does not
+  // promise never to hand out.
   bool has_forward_plan = false;
   bool has_inverse_plan = false;
   int32_t ir_copy_partitions = 0;  // partitions held by each host copy
-  bool thread_failed = false;      // the allocation phase or the loop failed
   void release_after_failure();
   void free_ir_copies();  // the host copies of the impulse response and their partition count
 };

@@ -130,9 +130,9 @@ void gpu_convolution_engine::ThreadEntryPoint() {
     // The box does not wait for the lock; process never touched the blocks, since disabled was never cleared,
     // so what was allocated can go now.
     show_error(kAllocationFailure, "Quorbel: Tessary");
-    thread_failed = true;
     release_after_failure();
   } else {
+    bool failed = false;  // the upload or the loop failed
     while (running && !disabled) {
       try {
         WaitForSingleObject(event, INFINITE);
@@ -142,7 +142,7 @@ void gpu_convolution_engine::ThreadEntryPoint() {
             load_awaiting_ir_to_device();
           } catch (const std::exception&) {
             disabled = true;
-            thread_failed = true;
+            failed = true;
           }
         }
         if (!running) break;
@@ -150,12 +150,12 @@ void gpu_convolution_engine::ThreadEntryPoint() {
       } catch (const std::exception& failure) {
         show_error(std::string(failure.what()) + " (thread entry point, main while loop)", "Quorbel");
         disabled = true;
-        thread_failed = true;
+        failed = true;
       }
     }
     disabled = true;
 
-    if (thread_failed) {
+    if (failed) {
       // The audio thread may still be inside process, past its test of disabled: the exchange blocks stay
       // until the plug-in stops the engine, and are released then.
       while (running) WaitForSingleObject(event, INFINITE);
