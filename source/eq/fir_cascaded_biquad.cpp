@@ -216,8 +216,10 @@ biquad* fir_cascaded_biquad::get_biquad(int row, int channel) const {
 void fir_cascaded_biquad::set_sample_rate(int rate) {
   if (!bands) return;
   for (int ch = 0; ch < channel_count; ++ch)
-    for (int row = 0; row < band_count; ++row) bands[row][ch]->set_sample_rate(static_cast<float>(rate));
-  calculate_all_coefficients();
+    for (int row = 0; row < band_count; ++row) {
+      bands[row][ch]->set_sample_rate(static_cast<float>(rate));
+      bands[row][ch]->calculate_coefficients();
+    }
 }
 
 void fir_cascaded_biquad::calculate_all_coefficients() {
