@@ -275,11 +275,7 @@ TEST_P(EngineAllocationFailure, ShowsOneBoxAndNeverWritesTheOutput) {
   gpu_convolution_engine& engine = *running.engine;
   EXPECT_TRUE(engine.disabled);
 
-  auto taken = std::async(std::launch::async, [&] {
-    EnterCriticalSection(&engine.lock);
-    LeaveCriticalSection(&engine.lock);
-  });
-  EXPECT_EQ(taken.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the lock was left held";
+  EXPECT_TRUE(lock_is_free(engine)) << "the lock was left held";
 
   std::vector<float> in(512, 0.5f), out0(512, 7.0f), out1(512, 7.0f);
   float* ins[] = {in.data(), in.data()};

@@ -1,14 +1,15 @@
-// Shared pieces of the engine's tests: the device's live resources, the engine's start and stop, and a
-// double-precision model of the engine's output. The installation the engine thread needs (InstallDir in the
-// HKLM hive, the stand-in libraries in <InstallDir>/Resources) comes from tests/support/installation.h.
+// Shared pieces of the engine's tests: the device's live resources, a check that nobody holds the engine's lock,
+// the engine's start and stop, and a double-precision model of the engine's output. The installation the engine
+// thread needs (InstallDir in the HKLM hive, the stand-in libraries in <InstallDir>/Resources) comes from
+// tests/support/installation.h.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <functional>
-#include <mutex>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +38,15 @@ inline bool wait_for(const std::function<bool()>& condition, std::chrono::millis
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   return true;
+}
+
+// True when another thread can take the engine's lock, i.e. nobody holds it.
+inline bool lock_is_free(gpu_convolution_engine& engine) {
+  auto taken = std::async(std::launch::async, [&] {
+    EnterCriticalSection(&engine.lock);
+    LeaveCriticalSection(&engine.lock);
+  });
+  return taken.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
 }
 
 // An engine with its thread, stopped and deleted as the plug-in's destructor does.

@@ -1,22 +1,10 @@
 // The engine's memory operations, called directly on the test's thread, and the partition tree.
 #include <gtest/gtest.h>
 
-#include <future>
-#include <string>
-
 #include "gpu_test_support.h"
 #include "partition_tree.h"
 
 namespace {
-
-// True when another thread can take the engine's lock, i.e. nobody holds it.
-bool lock_is_free(gpu_convolution_engine& engine) {
-  auto taken = std::async(std::launch::async, [&] {
-    EnterCriticalSection(&engine.lock);
-    LeaveCriticalSection(&engine.lock);
-  });
-  return taken.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-}
 
 class EngineMemory : public ::testing::Test {
  protected:
@@ -158,10 +146,6 @@ TEST(EngineObject, EachEngineHasItsOwnEvent) {
   first.trigger_kill();
   EXPECT_FALSE(first.running);
 }
-
-}  // namespace
-
-namespace {
 
 TEST(EngineObject, NoEngineWithoutChannelsOrSamples) {
   for (const auto& [channels, block] : {std::pair{0, 64}, std::pair{2, 0}, std::pair{2, -64}}) {
