@@ -70,6 +70,10 @@ int generate(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--seconds")) seconds = std::atof(argv[i + 1]);
     else return usage();
   }
+  if (rate < 1000 || rate > 384000 || !(seconds > 0.0 && seconds <= 3600.0)) {
+    std::fprintf(stderr, "tessary-signal: --rate must be 1000..384000 and --seconds 0..3600\n");
+    return 2;
+  }
   const size_t total = static_cast<size_t>(seconds * rate), sweep = total / 2;
   const double amplitude = std::pow(10.0, -12.0 / 20.0), f0 = 20.0, f1 = 20000.0;
   const double t_sweep = static_cast<double>(sweep) / rate, k = std::log(f1 / f0);
@@ -197,11 +201,15 @@ int response(int argc, char** argv) {
       settings.emplace_back(index, value);
     } else return usage();
   }
-  if (latency < 0 || plot_path.empty()) return usage();
+  if (latency < 0 || plot_path.empty() || fir_length < 3 || fir_length > 131072) return usage();
   std::vector<float> x, y;
   int rate = 0, rate_out = 0;
   if (!read_left(argv[2], x, rate) || !read_left(argv[3], y, rate_out) || rate != rate_out) {
     std::fprintf(stderr, "tessary-signal: cannot read the two WAV files (or their rates differ)\n");
+    return 1;
+  }
+  if (x.size() < 2 * static_cast<size_t>(latency) + 16384) {
+    std::fprintf(stderr, "tessary-signal: the input is too short for a latency of %d samples\n", latency);
     return 1;
   }
   // Align the output with the input; the noise is the second half of the input.
