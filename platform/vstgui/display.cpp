@@ -307,8 +307,6 @@ void COptionMenu::setEntryColors(CColor background, CColor text, CColor selected
   listSelText = selectedText;
 }
 
-void COptionMenu::setValue(float val) { CParamDisplay::setValue(val); }
-
 std::string COptionMenu::getDisplayText() const { return getEntry(getCurrent()); }
 
 void COptionMenu::draw(CDrawContext* context) {

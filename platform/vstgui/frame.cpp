@@ -41,6 +41,14 @@ struct ErrorTrap {
   }
 };
 
+// The window's cairo surface, finished before its window goes.
+void releaseWindowSurface(cairo_surface_t*& surface) {
+  if (!surface) return;
+  cairo_surface_finish(surface);
+  cairo_surface_destroy(surface);
+  surface = nullptr;
+}
+
 CButtonState modifiers(unsigned int state) {
   CButtonState b = 0;
   if (state & ShiftMask) b |= kShift;
@@ -126,11 +134,7 @@ void CFrame::closeWindow() {
   }
   if (!display) return;
   Display* d = static_cast<Display*>(display);
-  if (windowSurface) {
-    cairo_surface_finish(windowSurface);
-    cairo_surface_destroy(windowSurface);
-    windowSurface = nullptr;
-  }
+  releaseWindowSurface(windowSurface);
   if (window) {
     ErrorTrap trap(d);  // the host may already have destroyed its parent window (and ours)
     XDestroyWindow(d, window);
@@ -163,11 +167,7 @@ void CFrame::handleEvent(void* raw) {
     case DestroyNotify:
       // The parent went and took our window along: stop drawing into it.
       if (event.xdestroywindow.window == window) {
-        if (windowSurface) {
-          cairo_surface_finish(windowSurface);
-          cairo_surface_destroy(windowSurface);
-          windowSurface = nullptr;
-        }
+        releaseWindowSurface(windowSurface);
         window = 0;
       }
       break;

@@ -928,7 +928,6 @@ class COptionMenu : public CParamDisplay {
   // Chooses entry index as a press on it would (closing the list).
   void chooseEntry(int32_t index);
 
-  void setValue(float val) override;
   void draw(CDrawContext* context) override;
   CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
   bool isTypeOf(const char* className) const override;
