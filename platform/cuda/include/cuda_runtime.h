@@ -131,7 +131,6 @@ TESSARY_CUDART_API cudaError_t CUDARTAPI cudaGetDeviceProperties(cudaDeviceProp*
 TESSARY_CUDART_API cudaError_t CUDARTAPI cudaSetDeviceFlags(unsigned int flags);
 TESSARY_CUDART_API cudaError_t CUDARTAPI cudaThreadSynchronize(void);
 TESSARY_CUDART_API cudaError_t CUDARTAPI cudaGetLastError(void);
-TESSARY_CUDART_API const char* CUDARTAPI cudaGetErrorString(cudaError_t error);
 
 // Memory. A failed allocation stores null and returns cudaErrorMemoryAllocation.
 TESSARY_CUDART_API cudaError_t CUDARTAPI cudaMallocHost(void** ptr, size_t size);
@@ -167,9 +166,5 @@ TESSARY_CUDART_API void CUDARTAPI __cudaRegisterFunction(void** fatCubinHandle, 
 template <class T>
 inline cudaError_t cudaLaunch(T* entry) {
   return cudaLaunch(reinterpret_cast<const char*>(entry));
-}
-template <class T>
-inline cudaError_t cudaSetupArgument(T arg, size_t offset) {
-  return cudaSetupArgument(static_cast<const void*>(&arg), sizeof(T), offset);
 }
 #endif

@@ -7,8 +7,8 @@
 
 #include <atomic>
 #include <map>
-#include <new>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -106,10 +106,10 @@ struct Faults {
   Faults() { arm_from_environment(); }
 
   void arm_from_environment() {
-    const char* spec = getenv("TESSARY_CUDA_FAIL");
-    if (!spec) return;
+    const char* armed = getenv("TESSARY_CUDA_FAIL");
+    if (!armed) return;
     static const char* const names[TESSARY_FAULT_KINDS] = {"device_alloc", "memset", "host_alloc", "plan"};
-    std::string s(spec);
+    std::string s(armed);
     size_t pos = 0;
     while (pos < s.size()) {
       size_t end = s.find(',', pos);
@@ -427,26 +427,6 @@ API cudaError_t cudaGetLastError(void) {
   return e;
 }
 
-API const char* cudaGetErrorString(cudaError_t error) {
-  switch (error) {
-    case cudaSuccess: return "no error";
-    case cudaErrorMissingConfiguration: return "__global__ function call is not configured";
-    case cudaErrorMemoryAllocation: return "out of memory";
-    case cudaErrorInitializationError: return "initialization error";
-    case cudaErrorLaunchFailure: return "unspecified launch failure";
-    case cudaErrorInvalidDeviceFunction: return "invalid device function";
-    case cudaErrorInvalidConfiguration: return "invalid configuration argument";
-    case cudaErrorInvalidDevice: return "invalid device ordinal";
-    case cudaErrorInvalidValue: return "invalid argument";
-    case cudaErrorInvalidHostPointer: return "invalid host pointer";
-    case cudaErrorInvalidDevicePointer: return "invalid device pointer";
-    case cudaErrorInvalidMemcpyDirection: return "invalid copy direction for memcpy";
-    case cudaErrorInvalidResourceHandle: return "invalid resource handle";
-    case cudaErrorNoDevice: return "no CUDA-capable device is detected";
-    default: return "unknown error";
-  }
-}
-
 // ---- memory -------------------------------------------------------------------------------
 
 API cudaError_t cudaMallocHost(void** ptr, size_t size) { return host_alloc(ptr, size); }
@@ -599,7 +579,8 @@ API cudaError_t cudaLaunch(const char* entry) {
   // An empty grid has nothing to run.
   if (grid.x == 0 || grid.y == 0 || grid.z == 0) return cudaSuccess;
 
-  // Kernels may launch nothing themselves, but keep the arguments stable while they run.
+  // A kernel is plain C++ on this device and could reach the runtime: it reads a copy of its arguments, which
+  // nothing it configures can change while it runs.
   alignas(16) unsigned char args[kMaxArgumentBytes];
   memcpy(args, pending.args, pending.arg_end);
   bool parked[kMaxThreadsPerBlock];

@@ -7,11 +7,11 @@
 // happens on the engine's processing path.
 #include <fftw3.h>
 #include <stdint.h>
-
 #include <string.h>
 
 #include <map>
 #include <mutex>
+#include <new>
 
 #include "cufft.h"
 #include "cufft_test.h"
