@@ -190,8 +190,8 @@ TEST(FftThreads, PlansAndTransformsFromManyThreads) {
         std::vector<float> x(static_cast<size_t>(N));
         for (int n = 0; n < N; ++n) x[static_cast<size_t>(n)] = static_cast<float>((n * seed) % 17) - 8.0f;
         std::memcpy(buf.data(), x.data(), x.size() * sizeof(float));
-        auto* spec = reinterpret_cast<cufftComplex*>(buf.data());
-        good = cufftExecR2C(f, buf.data(), spec) == CUFFT_SUCCESS && cufftExecC2R(i, spec, buf.data()) == CUFFT_SUCCESS;
+        auto* spectrum = reinterpret_cast<cufftComplex*>(buf.data());
+        good = cufftExecR2C(f, buf.data(), spectrum) == CUFFT_SUCCESS && cufftExecC2R(i, spectrum, buf.data()) == CUFFT_SUCCESS;
         for (int n = 0; n < N && good; ++n) good = std::fabs(buf[static_cast<size_t>(n)] / N - x[static_cast<size_t>(n)]) < 1e-3f;
       }
       if (f) good = cufftDestroy(f) == CUFFT_SUCCESS && good;
