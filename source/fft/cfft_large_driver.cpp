@@ -147,14 +147,6 @@ dsp_status dsp_copy_bytes_checked_at(int level, const void* src, void* dst, int3
   void dsp_cfft_large_inv_##suffix(const dsp_rfft_spec* spec, const dsp_complex* src, dsp_complex* dst,    \
                                    int32_t m, dsp_complex* work) {                                         \
     large<true>(params, spec, src, dst, m, work);                                                          \
-  }                                                                                                        \
-  void dsp_cfft_large_fwd_step_##suffix(const dsp_rfft_spec* spec, dsp_complex* buf, int32_t M,            \
-                                        int32_t depth, dsp_complex* work) {                                \
-    step<false>(params, spec, buf, M, depth, work);                                                        \
-  }                                                                                                        \
-  void dsp_cfft_large_inv_step_##suffix(const dsp_rfft_spec* spec, dsp_complex* buf, int32_t M,            \
-                                        int32_t depth, dsp_complex* work) {                                \
-    step<true>(params, spec, buf, M, depth, work);                                                         \
   }
 DSP_CFFT_LARGE_LEVEL(sse2, kSse2)
 DSP_CFFT_LARGE_LEVEL(sse3, kSse3)

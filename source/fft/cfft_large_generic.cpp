@@ -125,11 +125,3 @@ void dsp_cfft_large_inv_generic(const dsp_rfft_spec* spec, const dsp_complex* sr
                                 dsp_complex* work) {
   large<true>(spec, src, dst, m, work);
 }
-void dsp_cfft_large_fwd_step_generic(const dsp_rfft_spec* spec, dsp_complex* buf, int32_t M, int32_t depth,
-                                     dsp_complex* work) {
-  step<false>(spec, buf, M, depth, work);
-}
-void dsp_cfft_large_inv_step_generic(const dsp_rfft_spec* spec, dsp_complex* buf, int32_t M, int32_t depth,
-                                     dsp_complex* work) {
-  step<true>(spec, buf, M, depth, work);
-}

@@ -20,12 +20,7 @@ struct dsp_rfft_spec;
   void dsp_cfft_large_fwd_##suffix(const dsp_rfft_spec* spec, const dsp_complex* src, dsp_complex* dst, \
                                    int32_t m, dsp_complex* work);                                   \
   void dsp_cfft_large_inv_##suffix(const dsp_rfft_spec* spec, const dsp_complex* src, dsp_complex* dst, \
-                                   int32_t m, dsp_complex* work);                                   \
-  /* One already bit-reversed buffer of 2^M points at a depth of the decomposition. */             \
-  void dsp_cfft_large_fwd_step_##suffix(const dsp_rfft_spec* spec, dsp_complex* buf, int32_t M,      \
-                                        int32_t depth, dsp_complex* work);                          \
-  void dsp_cfft_large_inv_step_##suffix(const dsp_rfft_spec* spec, dsp_complex* buf, int32_t M,      \
-                                        int32_t depth, dsp_complex* work);
+                                   int32_t m, dsp_complex* work);
 DSP_CFFT_LARGE(generic)
 DSP_CFFT_LARGE(sse2)
 DSP_CFFT_LARGE(sse3)
