@@ -7,8 +7,8 @@
 // uses touch only what the toolkit allows from any thread (setValue, setText,
 // invalid, the plot's dirty flag), and never overlap with close: each one enters
 // through a guard that close shuts and then waits out. The guard is two atomics, so
-// a caller on the audio thread never waits on a lock; close waits only for uses
-// already inside.
+// entering it never waits on a lock (a band label's setText holds only the label's
+// own lock, for a copy of its text); close waits only for uses already inside.
 //
 // The frame owns every view; the pointers here borrow them, are set from the end of
 // open to the start of close and are null otherwise.
