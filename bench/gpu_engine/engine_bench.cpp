@@ -6,11 +6,11 @@
 #include <time.h>
 #include <zita-convolver.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>

@@ -111,7 +111,7 @@ class gpu_convolution_engine {
   bool has_forward_plan = false;
   bool has_inverse_plan = false;
   int32_t ir_copy_partitions = 0;  // partitions held by each host copy
-  void release_after_failure();
+  void release_after_failure();  // after a failed allocation phase: releases what was had, failures ignored
   void free_ir_copies();  // the host copies of the impulse response and their partition count
 };
 

@@ -1,7 +1,6 @@
 // The nine kernels and the four launchers, run on the CPU device.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <type_traits>
 #include <vector>
 
