@@ -1,5 +1,7 @@
 #include "audioeffectx.h"
 
+#include <cmath>
+
 #include "aeffeditor.h"
 
 VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
@@ -12,7 +14,7 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
     case effGetPlugCategory:
       return getPlugCategory();
     case effSetBlockSizeAndSampleRate:
-      if (value > 0 && value <= 0x7fffffff && opt > 0.0f && opt == opt)
+      if (value > 0 && value <= 0x7fffffff && std::isfinite(opt) && opt > 0.0f)
         setBlockSizeAndSampleRate(static_cast<VstInt32>(value), opt);
       return 0;
     case effGetEffectName:
