@@ -1,7 +1,7 @@
 // Creation, sizing and release of real-FFT specs (dispatch rows 17 to 19).
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "bulk_kernels.h"
 #include "dispatch.h"
@@ -180,10 +180,11 @@ float* simd_column_twiddles(const setup_ctx& c, int32_t M, float* p) {
   const int32_t r = M - s;
   const int64_t b = int64_t{1} << r;
   const int64_t C = int64_t{1} << (dsp_large_group_bits[c.level][M] - s);
-  auto unit = [&](int32_t log_a, int64_t x) {
+  // Eight floats: re x4, im x4 of W_(2^log_a)^(mult*(x+l)), l = 0..3.
+  auto unit = [&](int32_t log_a, int64_t x, int mult) {
     for (int l = 0; l < 4; ++l) {
       float cs, sn;
-      dsp_fft_sine_table_lookup(c.S, c.e, log_a, x + l, &cs, &sn);
+      dsp_fft_sine_table_lookup(c.S, c.e, log_a, mult * (x + l), &cs, &sn);
       p[l] = cs;
       p[4 + l] = -sn;
     }
@@ -195,20 +196,12 @@ float* simd_column_twiddles(const setup_ctx& c, int32_t M, float* p) {
       for (int64_t j = 0; j < (int64_t{1} << (2 * stage)); ++j)
         for (int64_t u = 0; u < C / 4; ++u) {
           const int64_t x = g * C + 4 * u + b * j;
-          for (int mult = 1; mult <= 3; ++mult) {
-            for (int l = 0; l < 4; ++l) {
-              float cs, sn;
-              dsp_fft_sine_table_lookup(c.S, c.e, log_a, mult * (x + l), &cs, &sn);
-              p[l] = cs;
-              p[4 + l] = -sn;
-            }
-            p += 8;
-          }
+          for (int mult = 1; mult <= 3; ++mult) unit(log_a, x, mult);
         }
     }
     if (s & 1) {
       for (int64_t j = 0; j < (int64_t{1} << (2 * (s / 2))); ++j)
-        for (int64_t u = 0; u < C / 4; ++u) unit(M, g * C + 4 * u + b * j);
+        for (int64_t u = 0; u < C / 4; ++u) unit(M, g * C + 4 * u + b * j, 1);
     }
   }
   return p;
