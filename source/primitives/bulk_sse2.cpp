@@ -13,32 +13,15 @@
 namespace sse2 {
 namespace {
 
-using byte = unsigned char;
-
 constexpr size_t kCopyLargeAbove = 0x20000;   // the copy's large path: more than 128 KB
 constexpr size_t kFillLargeAbove = 0x40000;   // the fill's large path: more words than this (1 MB)
 constexpr size_t kZeroLargeAbove = 0x80000;   // the zero's large path: more than 512 KB
 constexpr size_t kStreamBlock = 0x40000;      // the streaming copy's touch-ahead block
 constexpr size_t kTouchStride = 32;           // this level touches every 32 bytes
 
-inline uintptr_t addr(const void* p) { return reinterpret_cast<uintptr_t>(p); }
-inline size_t misalign16(const void* p) { return addr(p) & 15; }
+#include "bulk_simd_ops.h"
 
-inline void move1(const byte* s, byte* d) { *d = *s; }
-inline void move2(const byte* s, byte* d) { std::memcpy(d, s, 2); }
-inline void move4(const byte* s, byte* d) {
-  uint32_t w;
-  std::memcpy(&w, s, 4);
-  std::memcpy(d, &w, 4);
-}
-inline void move8(const byte* s, byte* d) {
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)));
-}
 inline __m128i loadu(const byte* s) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)); }
-inline __m128i load(const byte* s) { return _mm_load_si128(reinterpret_cast<const __m128i*>(s)); }
-inline void storeu(byte* d, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v); }
-inline void store(byte* d, __m128i v) { _mm_store_si128(reinterpret_cast<__m128i*>(d), v); }
-inline void stream(byte* d, __m128i v) { _mm_stream_si128(reinterpret_cast<__m128i*>(d), v); }
 inline void store4(byte* d, uint32_t w) { std::memcpy(d, &w, 4); }
 inline void store8(byte* d, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(d), v); }
 
@@ -58,16 +41,6 @@ void small_copy(const byte* s, byte* d, size_t n) {
   ptrdiff_t off = static_cast<ptrdiff_t>(((addr(d) + n - 4) & ~uintptr_t{3}) - addr(d));
   for (; off > 0; off -= 4) move4(s + off, d + off);
   move4(s, d);
-}
-
-// Reads one byte every `stride` bytes so the block is in the cache before it is copied.
-void touch_up(const byte* s, size_t n) {
-  const volatile byte* v = s;
-  for (size_t i = 0; i < n; i += kTouchStride) (void)v[i];
-}
-void touch_down(const byte* s, size_t n) {
-  const volatile byte* v = s;
-  for (ptrdiff_t i = static_cast<ptrdiff_t>(n) - 1; i >= 0; i -= kTouchStride) (void)v[i];
 }
 
 // Destination 16-byte aligned.

@@ -10,31 +10,14 @@
 namespace sse3 {
 namespace {
 
-using byte = unsigned char;
-
 constexpr size_t kCopyLargeFrom = 0x80000;  // the copy's large path: 512 KB or more
 constexpr size_t kStreamBlock = 0x40000;    // the streaming copy's touch-ahead block
 constexpr size_t kTouchStride = 64;
 constexpr size_t kAlwaysBackwardBelow = 512;
 
-inline uintptr_t addr(const void* p) { return reinterpret_cast<uintptr_t>(p); }
-inline size_t misalign16(const void* p) { return addr(p) & 15; }
+#include "bulk_simd_ops.h"
 
-inline void move1(const byte* s, byte* d) { *d = *s; }
-inline void move2(const byte* s, byte* d) { std::memcpy(d, s, 2); }
-inline void move4(const byte* s, byte* d) {
-  uint32_t w;
-  std::memcpy(&w, s, 4);
-  std::memcpy(d, &w, 4);
-}
-inline void move8(const byte* s, byte* d) {
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)));
-}
 inline __m128i loadu(const byte* s) { return _mm_lddqu_si128(reinterpret_cast<const __m128i*>(s)); }
-inline __m128i load(const byte* s) { return _mm_load_si128(reinterpret_cast<const __m128i*>(s)); }
-inline void storeu(byte* d, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v); }
-inline void store(byte* d, __m128i v) { _mm_store_si128(reinterpret_cast<__m128i*>(d), v); }
-inline void stream(byte* d, __m128i v) { _mm_stream_si128(reinterpret_cast<__m128i*>(d), v); }
 
 // Fewer than 64 bytes. From 4 bytes up: the last 4, then words downward at the
 // destination's 4-byte boundaries, then the first 4; below 4, bytes from the back.
@@ -47,15 +30,6 @@ void small_copy(const byte* s, byte* d, size_t n) {
   ptrdiff_t off = static_cast<ptrdiff_t>(((addr(d) + n - 4) & ~uintptr_t{3}) - addr(d));
   for (; off > 0; off -= 4) move4(s + off, d + off);
   move4(s, d);
-}
-
-void touch_up(const byte* s, size_t n) {
-  const volatile byte* v = s;
-  for (size_t i = 0; i < n; i += kTouchStride) (void)v[i];
-}
-void touch_down(const byte* s, size_t n) {
-  const volatile byte* v = s;
-  for (ptrdiff_t i = static_cast<ptrdiff_t>(n) - 1; i >= 0; i -= kTouchStride) (void)v[i];
 }
 
 // Destination 16-byte aligned.

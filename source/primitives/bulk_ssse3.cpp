@@ -11,30 +11,13 @@
 namespace ssse3 {
 namespace {
 
-using byte = unsigned char;
-
 constexpr size_t kCopyLargeFrom = 0x100000;  // the copy's large path: 1 MB or more
 constexpr size_t kStreamBlock = 0x40000;     // the streaming copy's touch-ahead block
 constexpr size_t kTouchStride = 64;
 
-inline uintptr_t addr(const void* p) { return reinterpret_cast<uintptr_t>(p); }
-inline size_t misalign16(const void* p) { return addr(p) & 15; }
+#include "bulk_simd_ops.h"
 
-inline void move1(const byte* s, byte* d) { *d = *s; }
-inline void move2(const byte* s, byte* d) { std::memcpy(d, s, 2); }
-inline void move4(const byte* s, byte* d) {
-  uint32_t w;
-  std::memcpy(&w, s, 4);
-  std::memcpy(d, &w, 4);
-}
-inline void move8(const byte* s, byte* d) {
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)));
-}
 inline __m128i loadu(const byte* s) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)); }
-inline __m128i load(const byte* s) { return _mm_load_si128(reinterpret_cast<const __m128i*>(s)); }
-inline void storeu(byte* d, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v); }
-inline void store(byte* d, __m128i v) { _mm_store_si128(reinterpret_cast<__m128i*>(d), v); }
-inline void stream(byte* d, __m128i v) { _mm_stream_si128(reinterpret_cast<__m128i*>(d), v); }
 
 // Fewer than 64 bytes: 32, 16, 8 and 4 bytes from the front as the count has them
 // (the larger pieces as 8-byte moves), then the last 1 to 3 bytes from the back.
@@ -48,15 +31,6 @@ void small_copy(const byte* s, byte* d, size_t n) {
   if (n & 8) move8(s + i, d + i), i += 8;
   if (n & 4) move4(s + i, d + i), i += 4;
   for (size_t k = n; k > i;) --k, move1(s + k, d + k);
-}
-
-void touch_up(const byte* s, size_t n) {
-  const volatile byte* v = s;
-  for (size_t i = 0; i < n; i += kTouchStride) (void)v[i];
-}
-void touch_down(const byte* s, size_t n) {
-  const volatile byte* v = s;
-  for (ptrdiff_t i = static_cast<ptrdiff_t>(n) - 1; i >= 0; i -= kTouchStride) (void)v[i];
 }
 
 // Destination 16-byte aligned.
