@@ -1,10 +1,18 @@
 # Per-level compilation. A source file whose name ends in a level suffix is compiled
 # with that level's instruction-set flags and no others; every other file gets the
 # x86-64 baseline (SSE2). Level 4 runs the level-3 code, so _sse41 files get -mssse3.
+#
+# Level 0 (_generic files) computes on the x87 unit, which the SSE flush modes do not
+# touch: -mfpmath=387 moves the scalar arithmetic there (GCC would otherwise narrow
+# float(long double(a) * b) to an SSE multiply), and the vectoriser, which would still
+# use SSE, stays off. The code sets the unit's precision itself (x87_precision.h).
 function(tessary_level_flags target)
   get_target_property(sources ${target} SOURCES)
   foreach(src ${sources})
-    if(src MATCHES "_sse2\\.(cpp|cu)$")
+    if(src MATCHES "_generic\\.(cpp|cu)$")
+      set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS
+                                  "-mfpmath=387;-fno-tree-vectorize")
+    elseif(src MATCHES "_sse2\\.(cpp|cu)$")
       set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "-msse2")
     elseif(src MATCHES "_sse3\\.(cpp|cu)$")
       set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "-msse3")
@@ -13,3 +21,4 @@ function(tessary_level_flags target)
     endif()
   endforeach()
 endfunction()
+

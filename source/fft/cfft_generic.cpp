@@ -1,5 +1,5 @@
-// Complex FFT core at level 0: scalar code on the x87 unit (long double), so the
-// SSE control flags never touch it.
+// Complex FFT core at level 0: scalar code on the x87 unit, so the SSE control flags
+// never touch it, at the precision that the level-0 driver sets (x87_precision.h).
 #include <cstdint>
 
 #include "cfft.h"

@@ -1,6 +1,7 @@
-// The large decomposition at level 0, in x87 extended precision: rows of at most
-// 1024 points (or 2048/4096-point rows on the flat path), then the column FFTs four
-// columns at a time, each element first multiplied by its twiddle.
+// The large decomposition at level 0, on the x87 unit at the precision that the level-0
+// driver sets (x87_precision.h): rows of at most 1024 points (or 2048/4096-point rows on
+// the flat path), then the column FFTs four columns at a time, each element first
+// multiplied by its twiddle.
 #include <cstdint>
 
 #include "cfft.h"

@@ -1,4 +1,5 @@
-// Straight-line kernels at level 0, on the x87 unit.
+// Straight-line kernels at level 0, on the x87 unit at the precision that the level-0
+// driver sets (x87_precision.h).
 #define TESSARY_LEVEL_NS kernels_generic
 #define TESSARY_KERNEL_REAL long double
 #include "kernels_impl.h"

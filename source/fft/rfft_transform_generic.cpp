@@ -1,11 +1,16 @@
-// Split passes of level 0, in x87 extended precision, one pair of bins at a time.
+// The real transforms at level 0, on the x87 unit: the drivers, and the split passes,
+// which take one pair of bins at a time.
 #include <cstdint>
 
 #include "rfft_transform_drivers.h"
+#include "x87_precision.h"
+
+#define TESSARY_LEVEL_NS rfft_generic
+#include "rfft_transform_body.h"
 
 namespace {
-using ld = long double;
-}
+using ld = long double;  // an x87 register, at the precision x87_double_precision sets
+}  // namespace
 
 void dsp_rfft_split_fwd_generic(float* y, int32_t n, const float* tw) {
   for (int32_t k = 1; k < n / 2; ++k) {
@@ -42,3 +47,22 @@ void dsp_rfft_split_inv_generic(const float* s, float* y, int32_t n, const float
   y[n] = 2.0f * re;
   y[n + 1] = -2.0f * im;
 }
+
+namespace {
+constexpr rfft_generic::level_routines kGeneric{DSP_LEVEL_GENERIC,
+                                                nullptr,
+                                                nullptr,
+                                                dsp_cfft_bitrev_inplace_generic,
+                                                dsp_cfft_bitrev_copy_generic,
+                                                nullptr,
+                                                nullptr,
+                                                dsp_cfft_radix4_fwd_generic,
+                                                dsp_cfft_radix4_inv_generic,
+                                                dsp_cfft_large_fwd_generic,
+                                                dsp_cfft_large_inv_generic,
+                                                dsp_rfft_split_fwd_generic,
+                                                dsp_rfft_split_inv_generic,
+                                                dsp_vec_scale_inplace_generic};
+}  // namespace
+
+DSP_RFFT_LEVEL(generic, kGeneric, x87_double_precision precision)

@@ -1,5 +1,7 @@
-// Split passes of levels 1 to 4: four bins per step, k = 4t+1 .. 4t+4 together with
-// their mirrors n - k, reading block t of the blocked twiddle table.
+// The real transforms at levels 1 to 4: the four levels' drivers, each with its own
+// level's routines, and the split passes that they share. The split passes take four
+// bins per step, k = 4t+1 .. 4t+4 together with their mirrors n - k, reading block t
+// of the blocked twiddle table.
 //
 // The table holds each block's bins in the order 4t+2, 4t+1, 4t+4, 4t+3: that is the
 // order in which one shuffle de-interleaves the two vectors of bins, so the
@@ -9,6 +11,9 @@
 #include <cstdint>
 
 #include "rfft_transform_drivers.h"
+
+#define TESSARY_LEVEL_NS rfft_simd
+#include "rfft_transform_body.h"
 
 namespace sse2 {
 namespace {
@@ -79,3 +84,72 @@ void dsp_rfft_split_inv_sse2(const float* s, float* y, int32_t n, const float* t
   y[n] = 2.0f * mid_re;
   y[n + 1] = -2.0f * mid_im;
 }
+
+namespace {
+
+using rfft_simd::level_routines;
+
+constexpr level_routines kSse2{DSP_LEVEL_SSE2,
+                               dsp_cfft_medium_fwd_sse2,
+                               dsp_cfft_medium_inv_sse2,
+                               dsp_cfft_bitrev_inplace_sse2,
+                               dsp_cfft_bitrev_copy_sse2,
+                               dsp_cfft_radix4_fwd_sse2,
+                               dsp_cfft_radix4_inv_sse2,
+                               nullptr,
+                               nullptr,
+                               dsp_cfft_large_fwd_sse2,
+                               dsp_cfft_large_inv_sse2,
+                               dsp_rfft_split_fwd_sse2,
+                               dsp_rfft_split_inv_sse2,
+                               dsp_vec_scale_inplace_sse2};
+constexpr level_routines kSse3{DSP_LEVEL_SSE3,
+                               dsp_cfft_medium_fwd_sse3,
+                               dsp_cfft_medium_inv_sse3,
+                               dsp_cfft_bitrev_inplace_sse2,
+                               dsp_cfft_bitrev_copy_sse3,
+                               dsp_cfft_radix4_fwd_sse3,
+                               dsp_cfft_radix4_inv_sse3,
+                               nullptr,
+                               nullptr,
+                               dsp_cfft_large_fwd_sse3,
+                               dsp_cfft_large_inv_sse3,
+                               dsp_rfft_split_fwd_sse2,
+                               dsp_rfft_split_inv_sse2,
+                               dsp_vec_scale_inplace_sse3};
+constexpr level_routines kSsse3{DSP_LEVEL_SSSE3,
+                                dsp_cfft_medium_fwd_ssse3,
+                                dsp_cfft_medium_inv_ssse3,
+                                dsp_cfft_bitrev_inplace_sse2,
+                                dsp_cfft_bitrev_copy_sse2,
+                                dsp_cfft_radix4_fwd_ssse3,
+                                dsp_cfft_radix4_inv_ssse3,
+                                nullptr,
+                                nullptr,
+                                dsp_cfft_large_fwd_ssse3,
+                                dsp_cfft_large_inv_ssse3,
+                                dsp_rfft_split_fwd_sse2,
+                                dsp_rfft_split_inv_sse2,
+                                dsp_vec_scale_inplace_ssse3};
+// The SSE4.1 slot runs the SSSE3 code; only its scaling kernel is its own.
+constexpr level_routines kSse41{DSP_LEVEL_SSE41,
+                                dsp_cfft_medium_fwd_ssse3,
+                                dsp_cfft_medium_inv_ssse3,
+                                dsp_cfft_bitrev_inplace_sse2,
+                                dsp_cfft_bitrev_copy_sse2,
+                                dsp_cfft_radix4_fwd_ssse3,
+                                dsp_cfft_radix4_inv_ssse3,
+                                nullptr,
+                                nullptr,
+                                dsp_cfft_large_fwd_ssse3,
+                                dsp_cfft_large_inv_ssse3,
+                                dsp_rfft_split_fwd_sse2,
+                                dsp_rfft_split_inv_sse2,
+                                dsp_vec_scale_inplace_sse41};
+
+}  // namespace
+
+DSP_RFFT_LEVEL(sse2, kSse2, )
+DSP_RFFT_LEVEL(sse3, kSse3, )
+DSP_RFFT_LEVEL(ssse3, kSsse3, )
+DSP_RFFT_LEVEL(sse41, kSse41, )

@@ -1,15 +1,16 @@
-// Level 0 IIR filter objects: taps normalised and the recursion run on the x87 unit at
-// its working precision; only what is stored (outputs, taps, delay values) is rounded.
+// Level 0 IIR filter objects: taps normalised and the recursion run on the x87 unit in
+// double precision; only what is stored (outputs, taps, delay values) is rounded.
 #include <cstring>
 
 #include "bulk_kernels.h"
 #include "iir.h"
 #include "memory.h"
 #include "vector.h"
+#include "x87_precision.h"
 
 namespace {
 
-using ext = long double;
+using ext = long double;  // an x87 register, at the precision x87_double_precision sets
 
 // The buffer may start at any byte offset: samples go through memcpy, which any alignment
 // allows.
@@ -97,6 +98,7 @@ dsp_status dsp_iir_create_generic(dsp_iir_state** out, const float* taps, int32_
   dsp_iir_state* s = dsp_iir_layout(block, order, DSP_IIR_ARBITRARY, false);
   *out = s;
   load_delay_line(s, delay);
+  x87_double_precision precision;
   const dsp_status st = set_taps_arbitrary(taps, s);
   s->owned = 1;
   if (st != DSP_OK) {
@@ -109,6 +111,7 @@ dsp_status dsp_iir_create_generic(dsp_iir_state** out, const float* taps, int32_
 dsp_status dsp_iir_set_taps_generic(const float* taps, dsp_iir_state* s) {
   if (!s || !taps) return DSP_ERR_NULL;
   if (!dsp_iir_known_tag(s)) return DSP_ERR_TAG_MISMATCH;
+  x87_double_precision precision;
   if (s->tag == DSP_IIR_ARBITRARY) return set_taps_arbitrary(taps, s);
   // The direct-form-I setter of this level tests a0 only.
   return dsp_iir_set_section_taps(taps, s, s->tag == DSP_IIR_BIQUAD_TDF2);
@@ -125,6 +128,7 @@ dsp_status dsp_iir_filter_inplace_generic(float* buf, int32_t len, dsp_iir_state
   if (!s || !buf) return DSP_ERR_NULL;
   if (len < 1) return DSP_ERR_LENGTH;
   if (!dsp_iir_known_tag(s)) return DSP_ERR_TAG_MISMATCH;
+  x87_double_precision precision;
   if (s->tag == DSP_IIR_ARBITRARY)
     run_arbitrary(buf, len, s);
   else

@@ -1,15 +1,16 @@
 // Level 0 vector and complex operations: scalar loops on the x87 unit. Every sum and
-// product is formed in long double and rounded to float once, as it is stored, so the
-// SSE control flags (denormals-are-zero, flush-to-zero) never touch these results.
+// product is formed in double precision and rounded to float once, as it is stored, so
+// the SSE control flags (denormals-are-zero, flush-to-zero) never touch these results.
 #include <cmath>
 #include <cstring>
 
 #include "bulk_kernels.h"
 #include "vector.h"
+#include "x87_precision.h"
 
 namespace {
 
-using ext = long double;
+using ext = long double;  // an x87 register, at the precision x87_double_precision sets
 
 constexpr double kTwoPi = 6.283185307179586;
 
@@ -27,6 +28,7 @@ dsp_status dsp_window_hann_inplace_generic(float* p, int32_t len) {
     p[2] = 0.0f;
     return DSP_OK;
   }
+  x87_double_precision precision;
   const ext theta = static_cast<ext>(kTwoPi) / static_cast<ext>(len - 1);
   const ext c = std::cos(static_cast<double>(theta));
   const ext s = std::sqrt(1.0L - c * c);
@@ -71,6 +73,7 @@ dsp_status dsp_vec_copy_generic(const float* src, float* dst, int32_t len) {
 dsp_status dsp_vec_mul_inplace_generic(const float* src, float* src_dst, int32_t len) {
   if (!src || !src_dst) return DSP_ERR_NULL;
   if (len <= 0) return DSP_ERR_LENGTH;
+  x87_double_precision precision;
   for (int32_t i = 0; i < len; ++i) {
     float a, d;  // through memcpy: any byte offset is accepted
     std::memcpy(&a, src + i, 4);
@@ -84,6 +87,7 @@ dsp_status dsp_vec_mul_inplace_generic(const float* src, float* src_dst, int32_t
 dsp_status dsp_vec_add_inplace_generic(const float* src, float* src_dst, int32_t len) {
   if (!src || !src_dst) return DSP_ERR_NULL;
   if (len <= 0) return DSP_ERR_LENGTH;
+  x87_double_precision precision;
   for (int32_t i = 0; i < len; ++i) {
     float a, d;  // through memcpy: any byte offset is accepted
     std::memcpy(&a, src + i, 4);
@@ -113,6 +117,7 @@ dsp_status dsp_cvec_mul_acc_generic(const dsp_complex* a, const dsp_complex* b, 
                                     int32_t len) {
   if (!a || !b || !acc) return DSP_ERR_NULL;
   if (len <= 0) return DSP_ERR_LENGTH;
+  x87_double_precision precision;
   for (int32_t i = 0; i < len; ++i) {
     const ext ar = a[i].re, ai = a[i].im, br = b[i].re, bi = b[i].im;
     acc[i].re = static_cast<float>((ar * br + acc[i].re) - ai * bi);
@@ -125,6 +130,7 @@ dsp_status dsp_cvec_mul_generic(const dsp_complex* a, const dsp_complex* b, dsp_
                                 int32_t len) {
   if (!a || !b || !dst) return DSP_ERR_NULL;
   if (len <= 0) return DSP_ERR_LENGTH;
+  x87_double_precision precision;
   for (int32_t i = 0; i < len; ++i) {
     dst[i].re = static_cast<float>(static_cast<ext>(a[i].re) * b[i].re -
                                    static_cast<ext>(a[i].im) * b[i].im);
@@ -139,6 +145,7 @@ dsp_status dsp_vec_scale_inplace_generic(float value, float* src_dst, int32_t le
   if (len <= 0) return DSP_ERR_LENGTH;
   if (value == 1.0f) return DSP_OK;
   if (value == 0.0f) return dsp_vec_zero_generic(src_dst, len);
+  x87_double_precision precision;
   const ext v = value;
   // Any byte offset is accepted: go through memcpy, which every alignment allows.
   for (int32_t i = 0; i < len; ++i) {

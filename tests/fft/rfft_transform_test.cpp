@@ -3,6 +3,7 @@
 // work-area rules, the statuses and the out-of-place drivers.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "dsp.h"
+#include "flush_modes.h"
 #include "levels.h"
 #include "memory.h"
 #include "rfft_spec.h"
@@ -387,6 +389,36 @@ TEST_P(RfftTransform, DriversOutOfPlace) {
     EXPECT_EQ(std::memcmp(dst.p, in_place.p, N * sizeof(float)), 0);
     std::vector<double> want(x.begin(), x.begin() + N);
     EXPECT_LT(rel_rms(want, dst.p), 2 * tolerance(order));
+  }
+}
+
+// Level 0 runs on the x87 unit, so the flush modes that the audio callback switches on
+// leave a subnormal impulse alone in every size class: a real kernel (order 4), the
+// complex kernel (6), bit reversal and radix-4 passes (7), the large decomposition (12).
+TEST(RfftLevelZero, SubnormalImpulseSurvivesTheFlushModes) {
+  scoped_level level(DSP_LEVEL_GENERIC);
+  const float x0 = 1e-39f;
+  for (int order : {4, 6, 7, 12}) {
+    SCOPED_TRACE(order);
+    const size_t N = size_t{1} << order;
+    const volatile float n_x0 = static_cast<float>(N) * x0;  // formed before the modes are on
+    spec_holder s(order, DSP_RFFT_SCALE_NONE);
+    std::vector<uint8_t> work(static_cast<size_t>(s.work_size()));
+    std::vector<float> b(N + 2, 0.0f);
+    b[0] = x0;
+    flush_modes_on modes;
+    ASSERT_TRUE(modes.on());
+    ASSERT_EQ(dsp_rfft_forward_inplace(b.data(), s.spec, work.data()), DSP_OK);
+    for (size_t k = 0; k <= N / 2; ++k) {
+      ASSERT_EQ(std::bit_cast<uint32_t>(b[2 * k]), std::bit_cast<uint32_t>(x0)) << "bin " << k;
+      ASSERT_EQ(std::bit_cast<uint32_t>(b[2 * k + 1]) & 0x7fffffffu, 0u) << "bin " << k;
+    }
+    // Every bin x0 comes back as N x0 at sample 0, exactly, since no twiddle touches it;
+    // the other samples keep at most a few units of the last place of the subnormals.
+    // (Bits, not floats, are compared: the flush modes would zero a comparison here.)
+    ASSERT_EQ(dsp_rfft_inverse_inplace(b.data(), s.spec, work.data()), DSP_OK);
+    EXPECT_EQ(std::bit_cast<uint32_t>(b[0]), std::bit_cast<uint32_t>(n_x0));
+    for (size_t j = 1; j < N; ++j) ASSERT_LE(std::bit_cast<uint32_t>(b[j]) & 0x7fffffffu, 8u) << "sample " << j;
   }
 }
 

@@ -1,19 +1,21 @@
-// The real transforms: per-level drivers and the in-place entry points (rows 12, 15).
-//
-// One driver body serves every level; each level instantiates it with its own
-// routines, so a level only ever calls code of its own level.
+// The body of the real transforms' drivers. A level file defines TESSARY_LEVEL_NS and
+// includes this file, then instantiates the body with its own routines through
+// DSP_RFFT_LEVEL: rfft_transform_generic.cpp for level 0 (on the x87 unit), and
+// rfft_transform_sse2.cpp for the four SIMD levels. So the driver's own arithmetic, the
+// fold of Z0 into X0 and X(N/2), runs where the rest of its level's arithmetic runs, and
+// a level only ever calls code of its own level.
 #include <cstdint>
 
 #include "cfft.h"
 #include "cfft_large_routines.h"
 #include "cfft_medium_routines.h"
-#include "dispatch.h"
 #include "fft_kernels.h"
 #include "memory.h"
 #include "rfft_spec.h"
 #include "rfft_transform_drivers.h"
 #include "vector.h"
 
+namespace TESSARY_LEVEL_NS {
 namespace {
 
 using medium_fn = void(const dsp_complex*, dsp_complex*, int32_t, const float*, const int32_t*, dsp_complex*);
@@ -43,78 +45,6 @@ struct level_routines {
   split_inv_fn* split_inv;
   scale_fn* scale;
 };
-
-constexpr level_routines kGeneric{DSP_LEVEL_GENERIC,
-                                  nullptr,
-                                  nullptr,
-                                  dsp_cfft_bitrev_inplace_generic,
-                                  dsp_cfft_bitrev_copy_generic,
-                                  nullptr,
-                                  nullptr,
-                                  dsp_cfft_radix4_fwd_generic,
-                                  dsp_cfft_radix4_inv_generic,
-                                  dsp_cfft_large_fwd_generic,
-                                  dsp_cfft_large_inv_generic,
-                                  dsp_rfft_split_fwd_generic,
-                                  dsp_rfft_split_inv_generic,
-                                  dsp_vec_scale_inplace_generic};
-constexpr level_routines kSse2{DSP_LEVEL_SSE2,
-                               dsp_cfft_medium_fwd_sse2,
-                               dsp_cfft_medium_inv_sse2,
-                               dsp_cfft_bitrev_inplace_sse2,
-                               dsp_cfft_bitrev_copy_sse2,
-                               dsp_cfft_radix4_fwd_sse2,
-                               dsp_cfft_radix4_inv_sse2,
-                               nullptr,
-                               nullptr,
-                               dsp_cfft_large_fwd_sse2,
-                               dsp_cfft_large_inv_sse2,
-                               dsp_rfft_split_fwd_sse2,
-                               dsp_rfft_split_inv_sse2,
-                               dsp_vec_scale_inplace_sse2};
-constexpr level_routines kSse3{DSP_LEVEL_SSE3,
-                               dsp_cfft_medium_fwd_sse3,
-                               dsp_cfft_medium_inv_sse3,
-                               dsp_cfft_bitrev_inplace_sse2,
-                               dsp_cfft_bitrev_copy_sse3,
-                               dsp_cfft_radix4_fwd_sse3,
-                               dsp_cfft_radix4_inv_sse3,
-                               nullptr,
-                               nullptr,
-                               dsp_cfft_large_fwd_sse3,
-                               dsp_cfft_large_inv_sse3,
-                               dsp_rfft_split_fwd_sse2,
-                               dsp_rfft_split_inv_sse2,
-                               dsp_vec_scale_inplace_sse3};
-constexpr level_routines kSsse3{DSP_LEVEL_SSSE3,
-                                dsp_cfft_medium_fwd_ssse3,
-                                dsp_cfft_medium_inv_ssse3,
-                                dsp_cfft_bitrev_inplace_sse2,
-                                dsp_cfft_bitrev_copy_sse2,
-                                dsp_cfft_radix4_fwd_ssse3,
-                                dsp_cfft_radix4_inv_ssse3,
-                                nullptr,
-                                nullptr,
-                                dsp_cfft_large_fwd_ssse3,
-                                dsp_cfft_large_inv_ssse3,
-                                dsp_rfft_split_fwd_sse2,
-                                dsp_rfft_split_inv_sse2,
-                                dsp_vec_scale_inplace_ssse3};
-// The SSE4.1 slot runs the SSSE3 code; only its scaling kernel is its own.
-constexpr level_routines kSse41{DSP_LEVEL_SSE41,
-                                dsp_cfft_medium_fwd_ssse3,
-                                dsp_cfft_medium_inv_ssse3,
-                                dsp_cfft_bitrev_inplace_sse2,
-                                dsp_cfft_bitrev_copy_sse2,
-                                dsp_cfft_radix4_fwd_ssse3,
-                                dsp_cfft_radix4_inv_ssse3,
-                                nullptr,
-                                nullptr,
-                                dsp_cfft_large_fwd_ssse3,
-                                dsp_cfft_large_inv_ssse3,
-                                dsp_rfft_split_fwd_sse2,
-                                dsp_rfft_split_inv_sse2,
-                                dsp_vec_scale_inplace_sse41};
 
 // The work area of one call: the caller's from its 32-byte boundary, or a block of
 // our own. No area when the spec needs none.
@@ -258,15 +188,20 @@ dsp_status inverse(const level_routines& L, const float* s, float* y, const dsp_
 }
 
 }  // namespace
+}  // namespace TESSARY_LEVEL_NS
 
-#define DSP_RFFT_LEVEL(suffix, routines)                                                             \
+// The four drivers of one level. enter is a declaration that holds for each call's run
+// (level 0 sets the x87 unit's precision there), or nothing.
+#define DSP_RFFT_LEVEL(suffix, routines, enter)                                                      \
   dsp_status dsp_rfft_forward_##suffix(const float* src, float* dst, const dsp_rfft_spec* spec,     \
                                        uint8_t* work) {                                              \
-    return forward(routines, src, dst, spec, work);                                                  \
+    enter;                                                                                           \
+    return TESSARY_LEVEL_NS::forward(routines, src, dst, spec, work);                                \
   }                                                                                                  \
   dsp_status dsp_rfft_inverse_##suffix(const float* src, float* dst, const dsp_rfft_spec* spec,     \
                                        uint8_t* work) {                                              \
-    return inverse(routines, src, dst, spec, work);                                                  \
+    enter;                                                                                           \
+    return TESSARY_LEVEL_NS::inverse(routines, src, dst, spec, work);                                \
   }                                                                                                  \
   dsp_status dsp_rfft_forward_inplace_##suffix(float* src_dst, const dsp_rfft_spec* spec, uint8_t* work) { \
     return dsp_rfft_forward_##suffix(src_dst, src_dst, spec, work);                                  \
@@ -274,21 +209,3 @@ dsp_status inverse(const level_routines& L, const float* s, float* y, const dsp_
   dsp_status dsp_rfft_inverse_inplace_##suffix(float* src_dst, const dsp_rfft_spec* spec, uint8_t* work) { \
     return dsp_rfft_inverse_##suffix(src_dst, src_dst, spec, work);                                  \
   }
-DSP_RFFT_LEVEL(generic, kGeneric)
-DSP_RFFT_LEVEL(sse2, kSse2)
-DSP_RFFT_LEVEL(sse3, kSse3)
-DSP_RFFT_LEVEL(ssse3, kSsse3)
-DSP_RFFT_LEVEL(sse41, kSse41)
-#undef DSP_RFFT_LEVEL
-
-dsp_dispatch_row<dsp_rfft_inverse_inplace_fn> dsp_row_rfft_inverse_inplace = {
-    dsp_rfft_inverse_inplace_generic, dsp_rfft_inverse_inplace_sse2, dsp_rfft_inverse_inplace_sse3,
-    dsp_rfft_inverse_inplace_ssse3, dsp_rfft_inverse_inplace_sse41};
-dsp_dispatch_row<dsp_rfft_forward_inplace_fn> dsp_row_rfft_forward_inplace = {
-    dsp_rfft_forward_inplace_generic, dsp_rfft_forward_inplace_sse2, dsp_rfft_forward_inplace_sse3,
-    dsp_rfft_forward_inplace_ssse3, dsp_rfft_forward_inplace_sse41};
-
-DSP_ENTRY_POINT(dsp_status, rfft_inverse_inplace, (float* src_dst, const dsp_rfft_spec* spec, uint8_t* work),
-                (src_dst, spec, work))
-DSP_ENTRY_POINT(dsp_status, rfft_forward_inplace, (float* src_dst, const dsp_rfft_spec* spec, uint8_t* work),
-                (src_dst, spec, work))
