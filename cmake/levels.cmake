@@ -22,3 +22,14 @@ function(tessary_level_flags target)
   endforeach()
 endfunction()
 
+# tessary_sse2_only(target source...): SIMD level files that may use no instruction
+# beyond SSE2 at any level (the straight-line FFT kernels). Called after
+# tessary_level_flags, it gives them the baseline flags whatever their suffix, and keeps
+# the vectoriser off so that their scalar code stays one value per operation; their
+# vector code is written with SSE2 intrinsics.
+function(tessary_sse2_only target)
+  foreach(src ${ARGN})
+    set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS
+                                "-msse2;-fno-tree-vectorize")
+  endforeach()
+endfunction()

@@ -3,12 +3,15 @@
 // A level file defines TESSARY_LEVEL_NS and TESSARY_KERNEL_REAL (the arithmetic
 // type: long double on the x87 unit at level 0, float at the SIMD levels) and
 // includes this file. Every size is a compile-time constant and every loop below
-// runs over constants, so each kernel unrolls into one straight run of arithmetic
-// with its constants built in.
+// runs over constants and is unrolled whole (TESSARY_UNROLL: GCC stops at 16 trips
+// on its own), so each kernel is one straight run of arithmetic with its constants
+// built in.
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
+
+#define TESSARY_UNROLL _Pragma("GCC unroll 64")
 
 namespace TESSARY_LEVEL_NS {
 namespace {
@@ -57,6 +60,7 @@ inline cx twiddle(cx x) {
     y = Inv ? cx{x.re * c - x.im * s, x.im * c + x.re * s} : cx{x.re * c + x.im * s, x.im * c - x.re * s};
   }
   if constexpr (M >= 4) {
+    TESSARY_UNROLL
     for (int t = 0; t < q; ++t) y = Inv ? cx{-y.im, y.re} : cx{y.im, -y.re};
   }
   return y;
@@ -102,6 +106,7 @@ inline void cfft(cx* z, cx* out, real f) {
     cfft<Q, Inv, false>(F, fo, f);
     cfft<Q, Inv, false>(G, g, f);
     cfft<Q, Inv, false>(H, h, f);
+    TESSARY_UNROLL
     for (int k = 0; k < Q; ++k) {
       out[4 * k] = e[k];
       out[4 * k + 1] = fo[k];
@@ -125,6 +130,7 @@ inline void rfwd(const real* x, real* X, real f) {
     }
   } else {
     real a[N / 2], b[N / 2];
+    TESSARY_UNROLL
     for (int n = 0; n < N / 2; ++n) {
       a[n] = x[n] + x[n + N / 2];
       b[n] = x[n] - x[n + N / 2];
@@ -142,10 +148,12 @@ inline void rfwd(const real* x, real* X, real f) {
     cfft<N / 4, false, false>(y, Y, f);
     X[0] = even[0];
     X[1] = even[1];
+    TESSARY_UNROLL
     for (int k = 1; k < N / 4; ++k) {
       X[4 * k] = even[2 * k];
       X[4 * k + 1] = even[2 * k + 1];
     }
+    TESSARY_UNROLL
     for (int k = 0; k < N / 4; ++k) {
       const int bin = 4 * k + 1 < N / 2 ? 4 * k + 1 : N - 4 * k - 1;
       const cx v = 4 * k + 1 < N / 2 ? Y[k] : conj(Y[k]);
@@ -156,29 +164,40 @@ inline void rfwd(const real* x, real* X, real f) {
 }
 
 // Inverse real kernel, the transposed flow (decimation in time): folded X to x.
-template <int N>
-inline void rinv(const real* X, real* x) {
+// ScaleFirst multiplies the values of the first butterfly stage by f: the first sums
+// and differences of the even chain and of the odd part's complex transform, and at
+// four points the doublings of the odd bin.
+template <int N, bool ScaleFirst>
+inline void rinv(const real* X, real* x, real f) {
   if constexpr (N == 1) {
     x[0] = X[0];
   } else if constexpr (N == 2) {
     x[0] = X[0] + X[1];
     x[1] = X[0] - X[1];
+    if constexpr (ScaleFirst) {
+      x[0] = x[0] * f;
+      x[1] = x[1] * f;
+    }
   } else {
     real e[N / 2], u[N / 2];
     e[0] = X[0];
     e[1] = X[1];
+    TESSARY_UNROLL
     for (int k = 1; k < N / 4; ++k) {
       e[2 * k] = X[4 * k];
       e[2 * k + 1] = X[4 * k + 1];
     }
-    rinv<N / 2>(e, u);
+    rinv<N / 2, ScaleFirst>(e, u, f);
     cx Y[N / 4], y[N / 4];
+    TESSARY_UNROLL
     for (int k = 0; k < N / 4; ++k) {
       const int bin = 4 * k + 1 < N / 2 ? 4 * k + 1 : N - 4 * k - 1;
       const cx v{X[2 * bin], X[2 * bin + 1]};
       Y[k] = 4 * k + 1 < N / 2 ? v : conj(v);
     }
-    cfft<N / 4, true, false>(Y, y, 1);
+    // At four points the odd part is X1 alone, and its doublings are the first stage.
+    constexpr bool scale_doublings = ScaleFirst && N == 4;
+    cfft<N / 4, true, ScaleFirst && !scale_doublings>(Y, y, f);
     real v[N / 2];
     [&]<int... m>(std::integer_sequence<int, m...>) {
       ((
@@ -186,9 +205,14 @@ inline void rinv(const real* X, real* x) {
              const cx w = twiddle<N, m, true>(y[m]);
              v[m] = w.re + w.re;
              v[m + N / 4] = -(w.im + w.im);
+             if constexpr (scale_doublings) {
+               v[m] = v[m] * f;
+               v[m + N / 4] = v[m + N / 4] * f;
+             }
            }()),
        ...);
     }(std::make_integer_sequence<int, N / 4>{});
+    TESSARY_UNROLL
     for (int n = 0; n < N / 2; ++n) {
       x[n] = u[n] + v[n];
       x[n + N / 2] = u[n] - v[n];
@@ -203,19 +227,21 @@ inline void real_kernel(const float* src, float* dst, float factor) {
     std::memcpy(dst, src, 4);  // every bit pattern passes unchanged
   } else {
     real in[N], out[N];
+    TESSARY_UNROLL
     for (int i = 0; i < N; ++i) in[i] = src[i];
     const real f = factor;
     if constexpr (N <= 2) {
       rfwd<N, false>(in, out, f);
-      if constexpr (Scale != 0)
+      if constexpr (Scale != 0) {
+        TESSARY_UNROLL
         for (int i = 0; i < N; ++i) out[i] = out[i] * f;
+      }
     } else if constexpr (Inv) {
-      if constexpr (Scale != 0)
-        for (int i = 0; i < N; ++i) in[i] = in[i] * f;
-      rinv<N>(in, out);
+      rinv<N, Scale != 0>(in, out, f);
     } else {
       rfwd<N, Scale != 0>(in, out, f);
     }
+    TESSARY_UNROLL
     for (int i = 0; i < N; ++i) dst[i] = static_cast<float>(out[i]);
   }
 }
@@ -226,6 +252,7 @@ inline void complex_kernel(const float* src, float* dst, float factor) {
     std::memcpy(dst, src, 8);
   } else {
     cx in[M], out[M];
+    TESSARY_UNROLL
     for (int i = 0; i < M; ++i) in[i] = {src[2 * i], src[2 * i + 1]};
     const real f = factor;
     if constexpr (M <= 2) {
@@ -233,8 +260,11 @@ inline void complex_kernel(const float* src, float* dst, float factor) {
     } else {
       cfft<M, Inv, Scale == 1>(in, out, f);
     }
-    if constexpr (Scale == 2 || (M <= 2 && Scale != 0))
+    if constexpr (Scale == 2 || (M <= 2 && Scale != 0)) {
+      TESSARY_UNROLL
       for (int i = 0; i < M; ++i) out[i] = {out[i].re * f, out[i].im * f};
+    }
+    TESSARY_UNROLL
     for (int i = 0; i < M; ++i) {
       dst[2 * i] = static_cast<float>(out[i].re);
       dst[2 * i + 1] = static_cast<float>(out[i].im);

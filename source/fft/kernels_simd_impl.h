@@ -91,6 +91,7 @@ inline void cfft_vec(const __m128* v, __m128* out) {
     cfft_vec<Q, Inv>(G, g);
     cfft_vec<Q, Inv>(H, h);
     // Z(4k), Z(4k+1), Z(4k+2), Z(4k+3) = e_k, f_k, g_k, h_k.
+    TESSARY_UNROLL
     for (int p = 0; p < P; ++p) {
       out[4 * p] = lo_pair(e[p], f[p]);
       out[4 * p + 1] = lo_pair(g[p], h[p]);
@@ -103,14 +104,17 @@ inline void cfft_vec(const __m128* v, __m128* out) {
 template <int M, bool Inv, bool Scaled, bool Aligned>
 inline void complex_kernel_vec(const float* src, float* dst, float factor) {
   __m128 v[M / 2], out[M / 2];
+  TESSARY_UNROLL
   for (int p = 0; p < M / 2; ++p) v[p] = Aligned ? _mm_load_ps(src + 4 * p) : _mm_loadu_ps(src + 4 * p);
   cfft_vec<M, Inv>(v, out);
   if constexpr (Scaled) {
     const __m128 f = _mm_set1_ps(factor);
+    TESSARY_UNROLL
     for (int p = 0; p < M / 2; ++p) out[p] = _mm_mul_ps(out[p], f);
   }
+  TESSARY_UNROLL
   for (int p = 0; p < M / 2; ++p) {
-    if (Aligned)
+    if constexpr (Aligned)
       _mm_store_ps(dst + 4 * p, out[p]);
     else
       _mm_storeu_ps(dst + 4 * p, out[p]);
@@ -118,7 +122,9 @@ inline void complex_kernel_vec(const float* src, float* dst, float factor) {
 }
 
 // The 16- and 32-point kernels take a fully aligned path when both buffers are
-// 16-byte aligned; both paths give the same bits.
+// 16-byte aligned; both paths give the same bits. (Their files are compiled with
+// -fno-crossjumping: the compiler would otherwise fold the aligned path into the
+// unaligned one, whose instructions differ from it only in alignment.)
 template <int M, bool Inv, int Scale>
 inline void complex_kernel_simd(const float* src, float* dst, float factor) {
   if constexpr (M >= 16) {

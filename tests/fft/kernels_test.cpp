@@ -9,6 +9,7 @@
 #include "fft_kernels.h"
 #include "fft_reference.h"
 #include "levels.h"
+#include "processor_info.h"
 
 namespace {
 
@@ -182,6 +183,67 @@ TEST(KernelsSimd, LevelsAgreeBitForBit) {
         for (int level = 2; level <= 4; ++level)
           EXPECT_EQ(run(dsp_fft_kernels(forward, level), group, o, in), base)
               << "level " << level << " group " << group << " size " << (1 << o);
+      }
+}
+
+// The scaled inverse real kernels multiply the first sums, differences and doublings
+// by the factor and run the rest unscaled. At four points that is all there is:
+// x0, x2 = (X0 + X2)f +- (2 Re X1)f and x1, x3 = (X0 - X2)f -+ (2 Im X1)f.
+TEST(KernelsSimd, ScaledInverseOfFourScalesTheFirstSumsAndDoublings) {
+  const float f = static_cast<float>(1 / std::sqrt(8.0));
+  const std::vector<float> in = fft_ref::random_floats(4 * 20000, 70);
+  for (int level = DSP_LEVEL_SSE2; level <= DSP_LEVEL_SSE41; ++level) {
+    dsp_fft_scaled_kernel_fn* kernel = dsp_fft_kernels(false, level).real_scaled[2];
+    int differ = 0;
+    for (size_t i = 0; i < in.size(); i += 4) {
+      const float* X = &in[i];
+      const float s = (X[0] + X[1]) * f, d = (X[0] - X[1]) * f;
+      const float r = (X[2] + X[2]) * f, m = (X[3] + X[3]) * f;
+      const float want[4] = {s + r, d - m, s - r, d + m};
+      float got[4];
+      kernel(X, got, f);
+      differ += std::memcmp(got, want, sizeof want) != 0;
+    }
+    EXPECT_EQ(differ, 0) << "level " << level;
+  }
+}
+
+// At every size the first sums of the even chain are X0 + X(N/2) and X0 - X(N/2); with
+// every other bin 0 the later stages only add zeros, so the even samples come out as
+// (X0 + X(N/2))f and the odd ones as (X0 - X(N/2))f, each rounded twice.
+TEST(KernelsSimd, ScaledInverseScalesBeforeTheLaterStages) {
+  const float f = static_cast<float>(1 / std::sqrt(8.0));
+  const std::vector<float> ends = fft_ref::random_floats(2 * 2000, 71);
+  for (int level = DSP_LEVEL_SSE2; level <= DSP_LEVEL_SSE41; ++level) {
+    for (int o = 3; o <= 5; ++o) {
+      const int N = 1 << o;
+      int differ = 0;
+      for (size_t i = 0; i < ends.size(); i += 2) {
+        std::vector<float> X(N, 0.0f), x(N);
+        X[0] = ends[i];
+        X[1] = ends[i + 1];
+        dsp_fft_kernels(false, level).real_scaled[o](X.data(), x.data(), f);
+        const float even = (X[0] + X[1]) * f, odd = (X[0] - X[1]) * f;
+        for (int n = 0; n < N; ++n) differ += x[n] != (n % 2 ? odd : even);
+      }
+      EXPECT_EQ(differ, 0) << "level " << level << " size " << N;
+    }
+  }
+}
+
+// The generic real kernels do the SIMD levels' arithmetic in the same order, only at
+// the x87 unit's precision: with the unit set to single precision they give the SIMD bits.
+TEST(KernelsGeneric, AtSinglePrecisionTheRealKernelsGiveTheSimdBits) {
+  for (bool forward : {true, false})
+    for (int group : {0, 1})
+      for (int o = 0; o <= 5; ++o) {
+        const std::vector<float> in = fft_ref::random_floats(1 << o, 80 + o);
+        const std::vector<float> simd = run(dsp_fft_kernels(forward, DSP_LEVEL_SSE2), group, o, in);
+        const uint16_t caller_word = cpu_update_fpu_control(0x0000, 0x0300);  // 24-bit significands
+        const std::vector<float> generic = run(dsp_fft_kernels(forward, DSP_LEVEL_GENERIC), group, o, in);
+        cpu_load_fpu_control(caller_word);
+        EXPECT_EQ(generic, simd) << (forward ? "forward" : "inverse") << " group " << group << " size "
+                                 << (1 << o);
       }
 }
 
