@@ -16,6 +16,7 @@ class EngineMemory : public ::testing::Test {
     tessary_cuda_reset_faults();
     EXPECT_EQ(device_usage::now(), before) << "the engine left device memory, streams or plans behind";
   }
+  installation install;  // the FFT library is bound from its Resources folder
   device_usage before{};
 };
 

@@ -6,12 +6,6 @@
 
 namespace {
 
-int count_of(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 // A locked plug-in stays loaded, answers queries and outputs silence.
 void expect_locked(plugin_instance& plugin) {
   EXPECT_EQ(plugin.get(0), 0.0f);
@@ -57,16 +51,16 @@ TEST(PluginStartup, RunCounterAndReminder) {
   installation install("8192", "512", "28");
   const std::string reminder = "This software is charityware.";
   { plugin_instance plugin; }  // writes 29
-  EXPECT_EQ(count_of(install.messages(), reminder), 0);
+  EXPECT_EQ(install.count_in_messages(reminder), 0);
   { plugin_instance plugin; }  // writes 30: the reminder
-  EXPECT_EQ(count_of(install.messages(), reminder), 1);
+  EXPECT_EQ(install.count_in_messages(reminder), 1);
   EXPECT_NE(install.messages().find("Quorbel: Tessary"), std::string::npos);
 
   installation wrapped("8192", "512", "15999");
   { plugin_instance plugin; }  // writes 16000, reads it back as 0: the reminder
-  EXPECT_EQ(count_of(wrapped.messages(), reminder), 1);
+  EXPECT_EQ(wrapped.count_in_messages(reminder), 1);
   { plugin_instance plugin; }  // writes 1
-  EXPECT_EQ(count_of(wrapped.messages(), reminder), 1);
+  EXPECT_EQ(wrapped.count_in_messages(reminder), 1);
   EXPECT_NE(wrapped.root.read("registry/HKCU.reg").find("\"1\""), std::string::npos);
 }
 
@@ -109,7 +103,7 @@ TEST_P(PluginStartupFailure, IsReportedAndLeavesALockedPlugin) {
   GetParam().arrange(install);
   plugin_instance plugin;
   const std::string log = install.messages();
-  EXPECT_EQ(count_of(log, GetParam().message), 1) << log;
+  EXPECT_EQ(install.count_in_messages(GetParam().message), 1) << log;
   EXPECT_NE(log.find(": Seen during constructor"), std::string::npos) << log;
   expect_locked(plugin);
 }

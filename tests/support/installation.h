@@ -29,5 +29,12 @@ struct installation {
   }
   void remove(const std::string& relative) const { std::filesystem::remove(root.file(relative)); }
   std::string messages() const { return root.read("log/messages.log"); }
+  // How often `text` appears in the message log.
+  int count_in_messages(const std::string& text) const {
+    const std::string log = messages();
+    int n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+  }
 };
 
