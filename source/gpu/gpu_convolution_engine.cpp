@@ -27,7 +27,8 @@ gpu_convolution_engine::gpu_convolution_engine(int channel_count, int block)
       fft_length(2 * block),
       bin_count(block + 1),
       disabled(true),
-      ir_awaiting(false) {
+      ir_awaiting(false),
+      restart_awaiting(false) {
   InitializeCriticalSection(&lock);
   event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   if (event == nullptr) {

@@ -4,8 +4,9 @@
 // Threads and what each may call:
 // - the creating thread: create_gpu_convolution_engine, set_sample_rate, trigger_kill, then (after the engine
 //   thread has ended) the destructor;
-// - the audio thread: process, which only copies samples and swaps pointers; it waits in 1 ms sleeps when the
-//   engine thread is still busy with the previous block;
+// - the audio thread: process, which only copies samples and swaps pointers, and restart_without_history, which
+//   clears the exchange blocks; both wait in 1 ms sleeps when the engine thread is still busy with the previous
+//   block;
 // - the FIR worker: load_ir_data;
 // - the engine thread: ThreadEntryPoint and everything below it (the memory operations, the upload,
 //   convolve_block). The device resources are created and released on this thread only.
@@ -46,6 +47,12 @@ class gpu_convolution_engine {
 
   // Audio thread: n samples per channel in, n samples per channel out (two blocks late).
   void process(float** in, float** out, int n);
+  // Audio thread, before process resumes after a pause in the stream (the equaliser was off, the host suspended
+  // the plug-in): the samples exchanged so far are forgotten, so nothing from before the pause is heard. The
+  // exchange blocks are cleared now (after waiting, as process does, for a block still being convolved); the
+  // engine thread clears its input-spectrum ring, accumulator and time buffers before the next block. The
+  // output is then silence until the first new block comes out two blocks later.
+  void restart_without_history();
   // FIR worker: one array of `length` samples per channel, copied; uploaded at the engine thread's next wake.
   void load_ir_data(float** ir, int length);
 
@@ -102,6 +109,7 @@ class gpu_convolution_engine {
   int32_t ir_length = 0;
   std::atomic<bool> ir_awaiting;
   bool ir_length_changed = false;
+  std::atomic<bool> restart_awaiting;  // the next convolve_block starts without history
   int32_t partition_count = 4;
   std::string name;
 
@@ -112,6 +120,8 @@ class gpu_convolution_engine {
   bool has_inverse_plan = false;
   int32_t ir_copy_partitions = 0;  // partitions held by each host copy
   void release_after_failure();  // after a failed allocation phase: releases what was had, failures ignored
+  bool wait_while_busy();  // audio thread: false when the engine stopped meanwhile
+  void clear_history();    // engine thread, under the lock
   void free_ir_copies();  // the host copies of the impulse response and their partition count
 };
 

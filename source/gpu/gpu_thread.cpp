@@ -202,13 +202,7 @@ void gpu_convolution_engine::process(float** in, float** out, int n) {
       std::memcpy(out[c] + offset, output_blocks[c][0] + block_position, static_cast<size_t>(chunk) * sample);
 
     if (block_position + chunk == block_length) {
-      while (busy) {
-        // An engine that stopped with this block pending never clears busy; waiting on would hang the host.
-        if (disabled) return;
-        timeBeginPeriod(1);
-        Sleep(1);
-        timeEndPeriod(1);
-      }
+      if (!wait_while_busy()) return;
       for (int32_t c = 0; c < channels; ++c) {
         EnterCriticalSection(&lock);
         std::swap(input_blocks[c][0], input_blocks[c][1]);
@@ -223,9 +217,49 @@ void gpu_convolution_engine::process(float** in, float** out, int n) {
   }
 }
 
+bool gpu_convolution_engine::wait_while_busy() {
+  while (busy) {
+    // An engine that stopped with a block pending never clears busy; waiting on would hang the host.
+    if (disabled) return false;
+    timeBeginPeriod(1);
+    Sleep(1);
+    timeEndPeriod(1);
+  }
+  return true;
+}
+
+void gpu_convolution_engine::restart_without_history() {
+  if (disabled) return;
+  // Once busy is clear the engine thread leaves the exchange blocks alone until the next hand-over.
+  if (!wait_while_busy()) return;
+  const size_t block_bytes = static_cast<size_t>(block_length) * sizeof(float);
+  for (int32_t c = 0; c < channels; ++c) {
+    // The other input block is filled whole before it is handed over; the current one holds old samples below
+    // block_position, and both output blocks are read before the first new result.
+    std::memset(input_blocks[c][0], 0, block_bytes);
+    std::memset(output_blocks[c][0], 0, block_bytes);
+    std::memset(output_blocks[c][1], 0, block_bytes);
+  }
+  restart_awaiting = true;
+}
+
+void gpu_convolution_engine::clear_history() {
+  // Like the block's own device calls, these are not tested.
+  const size_t spectra_bytes = static_cast<size_t>(partition_count) * bin_count * sizeof(cufftComplex);
+  const size_t time_bytes = static_cast<size_t>(fft_length) * sizeof(float);
+  for (int32_t c = 0; c < channels; ++c) {
+    cudaMemset(input_spectra[c], 0, spectra_bytes);
+    cudaMemset(accumulator[c], 0, spectra_bytes);
+    cudaMemset(time_current[c], 0, time_bytes);
+    cudaMemset(time_previous[c], 0, time_bytes);
+  }
+  ring_slot = 0;
+}
+
 void gpu_convolution_engine::convolve_block() {
   engine_lock guard(lock);
   if (!disabled) {
+    if (restart_awaiting.exchange(false)) clear_history();
     const int b = block_length;
     const int B = bin_count;
     const int N = fft_length;

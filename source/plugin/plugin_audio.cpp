@@ -25,7 +25,12 @@ void VST_Plugin::processReplacing(float** inputs, float** outputs, VstInt32 n) {
     for (int ch = 0; ch < 2; ++ch) dsp_vec_copy(inputs[ch], aligned_inputs[ch], n);
     float** stage = aligned_multistage_outputs[0];
     for (int ch = 0; ch < num_vst_channels; ++ch) std::memset(stage[ch], 0, static_cast<size_t>(n) * sizeof(float));
-    if (load_param(program, kParamFilters) != 0.0f && gpu_engine) gpu_engine->process(aligned_inputs, stage, n);
+    const bool filters_on = load_param(program, kParamFilters) != 0.0f;
+    if (filters_on && gpu_engine) {
+      if (!engine_streaming.load(std::memory_order_relaxed)) gpu_engine->restart_without_history();
+      gpu_engine->process(aligned_inputs, stage, n);
+    }
+    engine_streaming.store(filters_on, std::memory_order_relaxed);
 
     process_dry_delay_line(aligned_inputs, n);
 
@@ -68,6 +73,7 @@ void VST_Plugin::process_dry_delay_line(float** buffers, int32_t n) {
 }
 
 void VST_Plugin::resume() {
+  engine_streaming = false;
   if (!dry_delay_line) return;
   for (int ch = 0; ch < 2; ++ch)
     if (dry_delay_line[ch]) std::memset(dry_delay_line[ch], 0, static_cast<size_t>(dry_delay_length) * sizeof(float));

@@ -123,4 +123,7 @@ class VST_Plugin : public AudioEffectX {
   gpu_convolution_engine* gpu_engine = nullptr;
   HANDLE gpu_thread = nullptr;
   DWORD gpu_thread_id = 0;
+  // Whether the last block went through the engine: when the equaliser comes back on, or after resume, the
+  // engine starts afresh instead of playing what it held from before.
+  std::atomic<bool> engine_streaming{false};
 };

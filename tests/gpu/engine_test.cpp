@@ -196,6 +196,47 @@ INSTANTIATE_TEST_SUITE_P(
                       switch_case{256, 192, true}),  // same partition count, another length: restarts too
     [](const auto& info) { return "from" + std::to_string(info.param.first_taps) + "to" + std::to_string(info.param.second_taps); });
 
+// A restart after `heard` samples, with or without waiting first for the last block handed over.
+struct restart_case {
+  int heard;
+  bool idle;
+};
+
+class EngineRestart : public Engine, public ::testing::WithParamInterface<restart_case> {};
+
+// Everything the engine heard before the restart counts as silence: its output from there on is that of an
+// engine that only ever heard silence and then the new samples.
+TEST_P(EngineRestart, ForgetsEverySampleHeardBefore) {
+  const int b = 64, heard = GetParam().heard, later = 14 * b;
+  running_engine running(2, b);
+  ASSERT_TRUE(running.wait_serving());
+  const std::vector<std::vector<float>> responses = {random_response(3 * b, 31), random_response(3 * b, 32)};
+  hand_over(*running.engine, responses);
+  const std::vector<std::vector<float>> before = {noise(heard, 33), noise(heard, 34)};
+  const std::vector<std::vector<float>> after = {noise(later, 35), noise(later, 36)};
+  stream_through(*running.engine, before, {37});
+  if (GetParam().idle) {
+    ASSERT_TRUE(running.wait_idle());
+  }
+  running.engine->restart_without_history();
+  const auto outputs = stream_through(*running.engine, after, {37, b + 5, 1});
+
+  for (int c = 0; c < 2; ++c) {
+    std::vector<float> silence_then_after(heard, 0.0f);
+    silence_then_after.insert(silence_then_after.end(), after[c].begin(), after[c].end());
+    const int blocks = static_cast<int>(silence_then_after.size()) / b;
+    const std::vector<double> model = engine_model(silence_then_after, b,
+                                                   std::vector<const std::vector<float>*>(blocks, &responses[c]),
+                                                   std::vector<int>(blocks, 0));
+    for (int t = 0; t < blocks * b - heard; ++t)
+      ASSERT_NEAR(outputs[c][t], model[heard + t], 1e-5) << "channel " << c << ", sample " << t << " after";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AtAndBetweenBlockEnds, EngineRestart,
+                         ::testing::Values(restart_case{10 * 64, true}, restart_case{10 * 64 + 23, true},
+                                           restart_case{10 * 64, false}, restart_case{6 * 64 + 50, false}));
+
 TEST_F(Engine, ANewLengthThenTheOldOneStillReallocates) {
   const int b = 64;
   running_engine running(1, b);
@@ -280,6 +321,7 @@ TEST_P(EngineAllocationFailure, ShowsOneBoxAndNeverWritesTheOutput) {
   std::vector<float> in(512, 0.5f), out0(512, 7.0f), out1(512, 7.0f);
   float* ins[] = {in.data(), in.data()};
   float* outs[] = {out0.data(), out1.data()};
+  engine.restart_without_history();  // the exchange blocks are gone: nothing to clear
   engine.process(ins, outs, 512);
   EXPECT_EQ(out0, std::vector<float>(512, 7.0f));
 

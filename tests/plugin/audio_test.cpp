@@ -2,6 +2,7 @@
 // changes a host makes while the plug-in runs.
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <random>
 
 #include "fir_cascaded_biquad.h"
@@ -31,6 +32,27 @@ std::vector<float> run(plugin_instance& plugin, const std::vector<float>& in, co
     at += n;
   }
   return left;
+}
+
+// The FIR the plug-in designs from its default program changed by `settings`, at `rate`.
+std::vector<float> designed_fir(const std::vector<std::pair<int, float>>& settings, int rate) {
+  fir_cascaded_biquad bank(5, rate, 1);
+  const float defaults[27] = {0.5f, 1, 0, 0, 0.2f, 0.5f, 0.5f, 0, 0, 0.4f, 0.5f, 0.5f, 0, 0, 0.6f, 0.5f,
+                              0.5f, 0, 0, 0.8f, 0.5f, 0.5f, 0, 0, 1.0f, 0.5f, 0.5f};
+  float params[27];
+  std::copy(defaults, defaults + 27, params);
+  for (auto [index, value] : settings) params[index] = value;
+  for (int band = 0; band < 5; ++band) {
+    bank.set_on(band, -1, params[5 * band + 2]);
+    bank.set_frequency_normalised(band, -1, params[5 * band + 4]);
+    bank.set_gain_normalised(band, -1, params[5 * band + 5]);
+    bank.set_q_normalised(band, -1, params[5 * band + 6]);
+    bank.set_mode_normalised(band, -1, params[5 * band + 3]);
+  }
+  std::vector<float> fir(kDelay);
+  float* out[1] = {fir.data()};
+  bank.get_coeffs(out, kDelay, true);
+  return fir;
 }
 
 class PluginAudio : public ::testing::Test {
@@ -70,23 +92,7 @@ TEST_F(PluginAudio, FiltersOnGiveTheDesignedFir) {
   plugin.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
   for (auto [index, value] : settings) plugin.set(index, value);
   let_worker_run();
-
-  fir_cascaded_biquad bank(5, 48000, 1);
-  const float defaults[27] = {0.5f, 1, 0, 0, 0.2f, 0.5f, 0.5f, 0, 0, 0.4f, 0.5f, 0.5f, 0, 0, 0.6f, 0.5f,
-                              0.5f, 0, 0, 0.8f, 0.5f, 0.5f, 0, 0, 1.0f, 0.5f, 0.5f};
-  float params[27];
-  std::copy(defaults, defaults + 27, params);
-  for (auto [index, value] : settings) params[index] = value;
-  for (int band = 0; band < 5; ++band) {
-    bank.set_on(band, -1, params[5 * band + 2]);
-    bank.set_frequency_normalised(band, -1, params[5 * band + 4]);
-    bank.set_gain_normalised(band, -1, params[5 * band + 5]);
-    bank.set_q_normalised(band, -1, params[5 * band + 6]);
-    bank.set_mode_normalised(band, -1, params[5 * band + 3]);
-  }
-  std::vector<float> fir(8192);
-  float* out[1] = {fir.data()};
-  bank.get_coeffs(out, 8192, true);
+  const std::vector<float> fir = designed_fir(settings, 48000);
 
   std::vector<float> impulse(2 * kBlockLength + 8192 + 4096, 0.0f);
   impulse[0] = 1.0f;
@@ -96,6 +102,93 @@ TEST_F(PluginAudio, FiltersOnGiveTheDesignedFir) {
   // The centre of the linear-phase FIR lands at the reported latency.
   EXPECT_NEAR(response[kDelay], fir[4096], 1e-5f);
 }
+
+// A pause in what the engine hears, after which nothing from before it may come out.
+struct pause_case {
+  const char* name;
+  void (*pause)(plugin_instance& plugin, const std::function<void(int)>& play);
+};
+
+const pause_case kPauses[] = {
+    {"filters_off_and_on",
+     [](plugin_instance& plugin, const std::function<void(int)>& play) {
+       plugin.set(1, 0.0f);
+       play(10 * 2048);  // longer than the latency: the engine held a whole latency of this sine
+       plugin.set(1, 1.0f);
+     }},
+    {"suspend_and_resume",
+     [](plugin_instance& plugin, const std::function<void(int)>&) {
+       plugin.dispatch(effMainsChanged, 0, 0);
+       plugin.dispatch(effMainsChanged, 0, 1);
+     }},
+};
+
+class PluginPause : public PluginAudio, public ::testing::WithParamInterface<pause_case> {};
+
+// A 0.5 sine through the default program's FIR; after the pause the engine starts afresh: exact silence for its
+// two blocks, then the FIR applied to the sine from the pause on only.
+TEST_P(PluginPause, NothingFromBeforeThePauseIsHeard) {
+  const std::vector<float> fir = designed_fir({}, 44100);
+  std::vector<std::pair<int, float>> taps;
+  for (int k = 0; k < kDelay; ++k)
+    if (fir[k] != 0.0f) taps.emplace_back(k, fir[k]);
+  auto sine = [](int64_t t) { return static_cast<float>(0.5 * std::sin(0.1 * static_cast<double>(t))); };
+  // The engine's output at sample t for the sine heard from sample `from` on.
+  auto filtered = [&](int64_t t, int64_t from) {
+    double sum = 0.0;
+    for (auto [k, h] : taps)
+      if (t - 2 * kBlockLength - k >= from) sum += static_cast<double>(h) * sine(t - 2 * kBlockLength - k);
+    return sum;
+  };
+
+  int64_t now = 0;
+  std::vector<float> x, y, right;
+  auto play_block = [&](int n) {
+    x.resize(n);
+    y.resize(n);
+    right.resize(n);
+    for (int i = 0; i < n; ++i) x[i] = sine(now + i);
+    plugin.process(x.data(), y.data(), right.data(), n);
+    now += n;
+  };
+  // The worst distance of the last block from the filtered sine heard from `from` on.
+  auto distance = [&](int64_t from) {
+    double worst = 0.0;
+    for (size_t i = 0; i < y.size(); ++i) {
+      const int64_t t = now - static_cast<int64_t>(y.size()) + static_cast<int64_t>(i);
+      worst = std::max(worst, std::abs(y[i] - filtered(t, from)));
+    }
+    return worst;
+  };
+
+  // The rate replays the program, which wakes the worker. Until it has handed the FIR over, the engine outputs
+  // zeros; past the latency the sine comes out.
+  plugin.dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  do {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the filtered sine never came out";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    play_block(512);
+  } while (now < 2 * kDelay || distance(0) > 1e-4);
+
+  GetParam().pause(plugin, [&](int samples) {
+    for (int done = 0; done < samples; done += 512) play_block(512);
+  });
+  const int64_t start = now;
+  while (now < start + kDelay + 4096) {
+    play_block(512);
+    for (size_t i = 0; i < y.size(); ++i) {
+      const int64_t t = now - 512 + static_cast<int64_t>(i);
+      if (t < start + 2 * kBlockLength)
+        ASSERT_EQ(y[i], 0.0f) << "sample " << t - start << " after the pause";
+      else
+        ASSERT_NEAR(y[i], filtered(t, start), 1e-4) << "sample " << t - start << " after the pause";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, PluginPause, ::testing::ValuesIn(kPauses),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PluginAudio, SampleRateChangeKeepsTheTopBandBelowHalfTheRate) {
   plugin.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
