@@ -155,6 +155,8 @@ bool SDEditor::open(void* ptr) {
 }
 
 void SDEditor::close() {
+  for (int index = 0; index < kNumControls; ++index)
+    while (openGestures[index] > 0) endEdit(index);
   if (frame) {
     // Shut the guard, then wait out the uses already inside: from here no other
     // thread reaches a view, and none is using one when the frame goes.
@@ -174,9 +176,15 @@ void SDEditor::idleFrame() {
   if (frame) frame->idle();
 }
 
-void SDEditor::beginEdit(VstInt32 index) { AEffGUIEditor::beginEdit(index); }
+void SDEditor::beginEdit(VstInt32 index) {
+  if (index >= 0 && index < kNumControls) ++openGestures[index];
+  AEffGUIEditor::beginEdit(index);
+}
 
-void SDEditor::endEdit(VstInt32 index) { AEffGUIEditor::endEdit(index); }
+void SDEditor::endEdit(VstInt32 index) {
+  if (index >= 0 && index < kNumControls && openGestures[index] > 0) --openGestures[index];
+  AEffGUIEditor::endEdit(index);
+}
 
 void SDEditor::setDisplayStyle(CParamDisplay* display) {
   display->setFont(kNormalFontSmall);

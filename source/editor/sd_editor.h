@@ -49,7 +49,8 @@ class SDEditor : public AEffGUIEditor,
   void setParameter(VstInt32 index, float value) override;
   void valueChanged(VSTGUI::CControl* control) override;
 
-  // Edit gestures of the controls, to the host (serves both bases).
+  // Edit gestures of the controls, to the host (serves both bases). close ends every gesture still open (a drag
+  // the window's closing cut short), so the host never holds a parameter for good.
   void beginEdit(VstInt32 index) override;
   void endEdit(VstInt32 index) override;
   void* hostX11Display() const override { return getHostDisplay(); }
@@ -134,6 +135,8 @@ class SDEditor : public AEffGUIEditor,
   float knobZoomBase = 1.0f;
   VSTGUI::CTabView* bandTabView = nullptr;
   CTabView_ext1* mainTabView = nullptr;
+
+  int32_t openGestures[kNumControls] = {};  // per parameter, begun and not yet ended; window thread
 
   std::atomic<bool> viewsOpen{false};
   std::atomic<int32_t> viewUsers{0};

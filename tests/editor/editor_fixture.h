@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "installation.h"
 #include "message_boxes.h"
@@ -18,12 +19,16 @@ namespace editor_test {
 // What the host heard of the editor's changes.
 inline std::atomic<int> automated_index{-1};
 inline std::atomic<float> automated_value{0.0f};
+// The edit gestures, in order: +index for a begin, -index - 1 for an end; the window thread's alone.
+inline std::vector<int> gestures;
 
 inline VstIntPtr host_callback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float opt) {
   if (opcode == audioMasterAutomate) {
     automated_index = index;
     automated_value = opt;
   }
+  if (opcode == audioMasterBeginEdit) gestures.push_back(index);
+  if (opcode == audioMasterEndEdit) gestures.push_back(-index - 1);
   return opcode == audioMasterVersion ? 2400 : 0;
 }
 

@@ -56,6 +56,28 @@ TEST_F(Exchange, ClickOnABandButtonSwitchesTheBand) {
   EXPECT_EQ(editor->getControl(2)->getValue(), 1.0f);
 }
 
+// A drag the window's closing cuts short: the host hears the end of every gesture still open, once, and of none
+// that was ended already.
+TEST_F(Exchange, ClosingEndsEveryGestureStillOpen) {
+  // Frame coordinates: the Gain knob (46,60)-(84,98) on the page at (4, 4 + 16); band 1's mode switch
+  // (200,42)-(240,74) and Q knob (108,40)-(146,78) on the band page at (4 + 137, 4 + 16 + 20).
+  CPoint gain(4 + 65, 20 + 79), mode(141 + 220, 40 + 50), q(141 + 127, 40 + 59);
+  editor_test::gestures.clear();
+  frame()->onMouseDown(gain, kLButton);
+  CPoint dragged(gain.x + 10, gain.y - 10);
+  frame()->onMouseMoved(dragged, kLButton);  // the gain knob is held
+  frame()->onMouseDown(mode, kLButton);
+  frame()->onMouseUp(mode, kLButton);  // a whole click on the mode switch
+  frame()->onMouseDown(q, kLButton);   // the Q knob is held too
+  ASSERT_EQ(editor_test::gestures, (std::vector<int>{0, 3, -4, 6}));
+
+  editor->close();
+  EXPECT_EQ(editor_test::gestures, (std::vector<int>{0, 3, -4, 6, -1, -7}));
+  open();
+  editor->close();  // a new opening has nothing open
+  EXPECT_EQ(editor_test::gestures.size(), 6u);
+}
+
 TEST_F(Exchange, MenuChoiceThroughTheToolkit) {
   COptionMenu* menu = editor->getFirLengthMenu();
   ASSERT_TRUE(menu->openMenu());
