@@ -58,7 +58,15 @@ void selectFont(cairo_t* cr, CFont font, CCoord size, int32_t style) {
   cairo_select_font_face(cr, fontName(font),
                          (style & kItalicFace) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                          (style & kBoldFace) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, size > 0 ? size : fontSize(font));
+  // The size is the font's cell height, ascent plus descent, as the Windows font mapper reads a positive height:
+  // the editors' text rectangles are laid out for it (Arial 10 fills a 10-pixel line with an em of 8.95 pixels).
+  constexpr double kProbe = 1000.0;
+  cairo_set_font_size(cr, kProbe);
+  cairo_font_extents_t probe;
+  cairo_font_extents(cr, &probe);
+  const double cell = probe.ascent + probe.descent;
+  const double wanted = size > 0 ? size : fontSize(font);
+  cairo_set_font_size(cr, cell > 0 ? wanted * kProbe / cell : wanted);
 }
 
 CCoord measureString(const char* string, CFont font, CCoord size, int32_t style) {

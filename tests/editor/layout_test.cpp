@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "biquad.h"
 #include "editor_fixture.h"
@@ -207,6 +208,38 @@ TEST_F(EditorTest, EveryKnobZoomsTwelveAtEveryOpen) {
     EXPECT_EQ(frame(), nullptr);
     EXPECT_EQ(editor->getControl(0), nullptr);
     EXPECT_EQ(editor->getBandTabView(), nullptr);
+  }
+}
+
+// The widest text each display can show, and the labels of the response display, fit their rectangles in their
+// fonts (the displays write inside a one-pixel margin).
+TEST_F(EditorTest, EveryTextFitsItsRectangle) {
+  open();
+  struct text_case {
+    std::string text;
+    CFont font;
+    CCoord width;
+  };
+  std::vector<text_case> cases;
+  auto shown = [&](CParamDisplay* display, float value) {
+    display->setValue(value);
+    cases.push_back({display->getDisplayText(), display->getFont(), display->getWidth() - 2});
+  };
+  shown(editor->getGainDisplay(), 0.00101f);  // the lowest finite level, -59.9 dB
+  shown(editor->getBandFreqDisplay(4), 22000.0f);
+  shown(editor->getBandGainDisplay(0), -20.0f);
+  shown(editor->getBandQDisplay(0), 10.0f);
+  for (const char* type : {"High Cut", "Low Cut", "L. Shelf", "H. Shelf", "Peak"})
+    cases.push_back({type, editor->getBandTypeLabel(0)->getFont(), editor->getBandTypeLabel(0)->getWidth() - 2});
+  COptionMenu* menu = editor->getFirLengthMenu();
+  for (int i = 0; i < menu->getNbEntries(); ++i) cases.push_back({menu->getEntry(i), menu->getFont(), menu->getWidth() - 2});
+  for (const char* tick : {"100 Hz", "1 kHz", "10 kHz"}) cases.push_back({tick, kNormalFontSmaller, 30});
+  for (const char* level : {"20 dB", "-15 dB", "-20 dB"}) cases.push_back({level, kNormalFontSmaller, 34});
+
+  COffscreenContext measure(frame(), 8, 8, kWhiteCColor);
+  for (const text_case& c : cases) {
+    measure.setFont(c.font);
+    EXPECT_LE(measure.getStringWidth(c.text.c_str()), c.width) << '"' << c.text << '"';
   }
 }
 
