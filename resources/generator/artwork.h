@@ -36,6 +36,11 @@ inline constexpr colour amber = rgb(0xffb02e);
 inline constexpr colour red = rgb(0xf0483c);
 inline constexpr colour steel = rgb(0xaab4c0);
 inline constexpr colour teal = rgb(0x4fb8c8);
+// The FIR-length menu's field, top to bottom over the whole control: its 12-row picture, then the
+// two rows of the page below it.
+inline constexpr colour menu_field_top = rgb(0xf6f7f8);
+inline constexpr colour menu_field_bottom = rgb(0xdcdfe3);
+inline constexpr int menu_field_rows = 14;
 }  // namespace palette
 
 // Panels (panels.cpp).

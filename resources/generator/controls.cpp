@@ -339,14 +339,13 @@ void paint_small_checkbox(cairo_t* cr, int w, int h) {
 
 void paint_menu_background(cairo_t* cr, int w, int h) {
   // A light field: the menu writes its text in black (red while a change is pending),
-  // right-aligned, and its trailing blanks leave room for the arrow.
+  // right-aligned, and its trailing blanks leave room for the arrow. The control is two rows
+  // taller than the picture and centres its text on all of them, so the field has no edge of
+  // its own: it runs on into the page below (paint_global_page), and the menu draws its sunken
+  // frame around the whole.
   cairo_rectangle(cr, 0, 0, w, h);
-  fill_vertical(cr, 0, h, rgb(0xf6f7f8), rgb(0xdcdfe3));
-  cairo_rectangle(cr, 0.5, 0.5, w - 1, h - 1);
-  cairo_set_line_width(cr, 1);
-  set(cr, rgb(0x6e747c));
-  cairo_stroke(cr);
-  const double ax = w - 9.5, ay = h / 2.0 + 1.5;
+  fill_vertical(cr, 0, menu_field_rows, menu_field_top, menu_field_bottom);
+  const double ax = w - 9.5, ay = menu_field_rows / 2.0 + 1.5;
   cairo_move_to(cr, ax - 3.5, ay - 3);
   cairo_line_to(cr, ax + 3.5, ay - 3);
   cairo_line_to(cr, ax, ay + 1);

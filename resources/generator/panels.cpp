@@ -85,6 +85,9 @@ void paint_global_page(cairo_t* cr, int w, int h) {
   label(cr, "Filters", 480, 4, 96, 16, 11, caption, align::right);
   groove_h(cr, 488, 597, 28);
   label(cr, "FIR length", 470, 100, 127, 14, 11, caption, align::right);
+  // The menu's field below its 12-row picture, in the field's own gradient.
+  cairo_rectangle(cr, 509, 116 + 12, 90, menu_field_rows - 12);
+  fill_vertical(cr, 116, 116 + menu_field_rows, menu_field_top, menu_field_bottom);
 }
 
 void paint_band_page(cairo_t* cr, int w, int h) {

@@ -158,6 +158,18 @@ TEST_F(Drawing, WholeWindowIntoAPicture) {
   EXPECT_EQ(boxes.count(), 0u);
 }
 
+// The closed FIR-length menu writes its text on a light field on every row inside its sunken frame, the two
+// below its 12-row picture included.
+TEST_F(Drawing, TheClosedMenuWritesOnALightFieldOnEveryRow) {
+  COffscreenContext* window = draw_window();
+  // The menu (509,116)-(599,130) on the page at (4,20); its text is right-aligned, so its left end is field only.
+  for (int row = 1; row < 13; ++row) {
+    const CColor field = window->getPoint(CPoint(4 + 509 + 3, 20 + 116 + row));
+    EXPECT_GT(std::min({field.red, field.green, field.blue}), 200) << "row " << row;
+  }
+  window->forget();
+}
+
 TEST_F(Drawing, CopiesOfTheOwnViews) {
   draw_window()->forget();
   CVisPanel* panel = editor->getVisPanel();
