@@ -46,13 +46,18 @@ class temp_root {
   std::string file(const std::string& relative) const { return path_ + "/" + relative; }
   bool exists(const std::string& relative) const { return std::filesystem::exists(file(relative)); }
 
-  // Writes `content` to R/relative exactly (binary), creating the folders on the way.
+  // Writes `content` to R/relative exactly (binary), creating the folders on the way. The file is replaced whole
+  // (written beside it, then renamed), so a plug-in thread reading it meanwhile sees the old or the new bytes.
   void write(const std::string& relative, const std::string& content) const {
     const std::filesystem::path target = file(relative);
     std::filesystem::create_directories(target.parent_path());
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    out << content;
-    if (!out) throw std::runtime_error("temp_root: cannot write " + target.string());
+    const std::filesystem::path written = target.string() + ".writing";
+    {
+      std::ofstream out(written, std::ios::binary | std::ios::trunc);
+      out << content;
+      if (!out.flush()) throw std::runtime_error("temp_root: cannot write " + target.string());
+    }
+    std::filesystem::rename(written, target);
   }
 
   // The bytes of R/relative; empty when it cannot be read.
