@@ -151,12 +151,12 @@ TEST_P(PluginPause, NothingFromBeforeThePauseIsHeard) {
     plugin.process(x.data(), y.data(), right.data(), n);
     now += n;
   };
-  // The worst distance of the last block from the filtered sine heard from `from` on.
-  auto distance = [&](int64_t from) {
+  // The worst distance of the last block from the filtered sine.
+  auto distance = [&] {
     double worst = 0.0;
     for (size_t i = 0; i < y.size(); ++i) {
       const int64_t t = now - static_cast<int64_t>(y.size()) + static_cast<int64_t>(i);
-      worst = std::max(worst, std::abs(y[i] - filtered(t, from)));
+      worst = std::max(worst, std::abs(y[i] - filtered(t, 0)));
     }
     return worst;
   };
@@ -169,7 +169,7 @@ TEST_P(PluginPause, NothingFromBeforeThePauseIsHeard) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the filtered sine never came out";
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     play_block(512);
-  } while (now < 2 * kDelay || distance(0) > 1e-4);
+  } while (now < 2 * kDelay || distance() > 1e-4);
 
   GetParam().pause(plugin, [&](int samples) {
     for (int done = 0; done < samples; done += 512) play_block(512);
