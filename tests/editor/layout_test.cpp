@@ -232,7 +232,8 @@ TEST_F(EditorTest, EveryTextFitsItsRectangle) {
   for (const char* type : {"High Cut", "Low Cut", "L. Shelf", "H. Shelf", "Peak"})
     cases.push_back({type, editor->getBandTypeLabel(0)->getFont(), editor->getBandTypeLabel(0)->getWidth() - 2});
   COptionMenu* menu = editor->getFirLengthMenu();
-  for (int i = 0; i < menu->getNbEntries(); ++i) cases.push_back({menu->getEntry(i), menu->getFont(), menu->getWidth() - 2});
+  for (int i = 0; i < menu->getNbEntries(); ++i)
+    cases.push_back({menu->getEntry(i), menu->getFont(), menu->getWidth() - 2});
   for (const char* tick : {"100 Hz", "1 kHz", "10 kHz"}) cases.push_back({tick, kNormalFontSmaller, 30});
   for (const char* level : {"20 dB", "-15 dB", "-20 dB"}) cases.push_back({level, kNormalFontSmaller, 34});
 
