@@ -21,6 +21,7 @@ ir_worker::ir_worker(VST_Plugin* owner) : plugin(owner) {
 ir_worker::~ir_worker() { release(); }
 
 void ir_worker::trigger_event() {
+  wakes_asked.fetch_add(1);
   if (!SetEvent(event)) throw std::runtime_error(kSetEventError);
 }
 
@@ -48,6 +49,8 @@ void ir_worker::ThreadEntryPoint() {
 void ir_worker::run_loop() {
   WaitForSingleObject(event, INFINITE);
   while (running) {
+    const uint32_t taken = wakes_asked.load();
+    wakes_taken.store(taken);
     plugin->show_busy_indicator();
     EnterCriticalSection(&plugin->ir_lock);
     const bool dirty = plugin->ir_dirty;
@@ -66,6 +69,7 @@ void ir_worker::run_loop() {
     if (plugin->gpu_engine)
       plugin->gpu_engine->load_ir_data(plugin->multichannel_fir_eq_load_buffer, plugin->fir_length);
     plugin->hide_busy_indicator();
+    wakes_finished.store(taken);
     WaitForSingleObject(event, INFINITE);
   }
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "win32.h"
@@ -25,6 +26,13 @@ class ir_worker {
   void release();
   void ThreadEntryPoint();
   void set_name(const std::string& text) { name = text; }
+
+  // Progress, read only by tests, which cannot see the thread otherwise: the wakes asked for through
+  // trigger_event, the ones the current or last round took up as it began, and the ones it has finished (the
+  // FIR handed over, the lamp out).
+  std::atomic<uint32_t> wakes_asked{0};
+  std::atomic<uint32_t> wakes_taken{0};
+  std::atomic<uint32_t> wakes_finished{0};
 
  private:
   void run_loop();

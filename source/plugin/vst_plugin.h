@@ -65,6 +65,9 @@ class VST_Plugin : public AudioEffectX {
   int32_t get_fir_length() const { return fir_length; }
   fir_cascaded_biquad* get_fir_eq() const { return fir_eq; }
   bool is_initialised() const { return initialised; }
+  // For tests that wait on the worker's progress and the engine's state; null while there is none.
+  const class ir_worker* get_ir_worker() const { return ir_worker; }
+  const gpu_convolution_engine* get_gpu_engine() const { return gpu_engine; }
 
   void load_bank_file(const char* path);
   void create_cpu_engine(int transform_length);

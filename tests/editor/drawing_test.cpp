@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "about_text.h"
@@ -16,6 +14,7 @@
 #include "splash_screen_ext1.h"
 #include "vis_panel.h"
 #include "vis_response.h"
+#include "worker_progress.h"
 
 namespace {
 
@@ -48,14 +47,6 @@ class Drawing : public EditorTest {
     return rows;
   }
 
-  // Waits until the worker has designed the FIR for the values set so far: its lamp
-  // stays lit from its wake until the design is handed over.
-  void let_worker_design() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    for (int i = 0; i < 1000 && editor->getBusyIndicator()->getValue() != 0.0f; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-
   // Columns away from the ticks, the labels and the axis.
   static std::vector<int> quiet_columns() { return {50, 90, 130, 160, 200, 280, 330, 395, 450, 480}; }
 };
@@ -79,7 +70,7 @@ TEST_F(Drawing, BoostedBandDrawsItsCurveInTheOnColours) {
   // Band 3 (peaking): on, +12 dB, so its half-gain design shows +12 dB doubled back.
   host_sets(12, 1.0f);
   host_sets(15, 0.8f);
-  let_worker_design();
+  ASSERT_TRUE(wait_for_worker(*plugin));  // the FIR designed, the lamp out
   editor->refresh_plot();
   COffscreenContext* window = draw_window();
   const std::vector<int> rows = expected_rows();
@@ -100,9 +91,9 @@ TEST_F(Drawing, BoostedBandDrawsItsCurveInTheOnColours) {
 TEST_F(Drawing, FiltersOffDrawsTheSameCurveInGrey) {
   host_sets(12, 1.0f);
   host_sets(15, 0.8f);
-  let_worker_design();
+  ASSERT_TRUE(wait_for_worker(*plugin));  // the FIR designed, the lamp out
   host_sets(1, 0.0f);  // the worker designs nothing with "Filters" off
-  let_worker_design();
+  ASSERT_TRUE(wait_for_worker(*plugin));
   COffscreenContext* window = draw_window();
   const std::vector<int> rows = expected_rows();
   for (int X : quiet_columns())
@@ -146,7 +137,7 @@ TEST_F(Drawing, WholeWindowIntoAPicture) {
   host_sets(15, 0.75f);
   host_sets(22, 1.0f);  // band 5 on
   host_sets(25, 0.3f);
-  let_worker_design();
+  ASSERT_TRUE(wait_for_worker(*plugin));  // the FIR designed, the lamp out
   editor->refresh_plot();
   const std::string path = std::string(TESSARY_EDITOR_OUTPUT_DIR) + "/editor.png";
   ASSERT_TRUE(frame()->draw_to_png(path.c_str()));

@@ -3,19 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "biquad.h"
 #include "editor_fixture.h"
 #include "editor_ids.h"
 #include "fir_cascaded_biquad.h"
 #include "settings.h"
+#include "settings_store.h"
 #include "splash_screen_ext1.h"
 #include "tab_view_ext1.h"
 #include "vis_panel.h"
+#include "worker_progress.h"
 
 namespace {
 
@@ -154,19 +154,30 @@ TEST_F(Exchange, BusyLampAndPlotRefresh) {
 // The plug-in's worker lights the lamp when it wakes, and after the design puts it
 // out and asks for a new plot.
 TEST_F(Exchange, WorkerBlinksTheLampAndAsksForAPlot) {
-  auto wait_for = [](auto pred) {
-    for (int i = 0; i < 400 && !pred(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return pred();
-  };
-  host_sets(12, 1.0f);
-  ASSERT_TRUE(wait_for([&] { return editor->getBusyIndicator()->getValue() == 1.0f; }));
-  // Only the display, quickly: the worker's design and waits take 150 ms at least.
-  auto* image = new COffscreenContext(frame(), 607, 383, kBlackCColor);
-  editor->getVisPanel()->draw(image);
-  image->forget();
-  EXPECT_FALSE(editor->getVisPanel()->isPlotDirty());
-  ASSERT_TRUE(wait_for([&] { return editor->getBusyIndicator()->getValue() == 0.0f; }));
-  EXPECT_TRUE(wait_for([&] { return editor->getVisPanel()->isPlotDirty(); }));
+  const ir_worker& worker = *plugin->get_ir_worker();
+  auto lamp = [&] { return editor->getBusyIndicator()->getValue(); };
+  // The display is drawn while the lamp is lit; the lamp still lit afterwards shows that the worker had not
+  // reached the end of its round (the lamp goes out before the plot is asked for). A machine so busy that
+  // the round ended first gives no answer, and the change is made again.
+  bool drawn_while_lit = false;
+  for (int attempt = 0; attempt < 20 && !drawn_while_lit; ++attempt) {
+    host_sets(12, 1.0f);
+    ASSERT_TRUE(wait_for([&] { return lamp() == 1.0f || worker_caught_up(worker); }));
+    if (lamp() == 1.0f) {
+      auto* image = new COffscreenContext(frame(), 607, 383, kBlackCColor);
+      editor->getVisPanel()->draw(image);
+      image->forget();
+      const bool dirty = editor->getVisPanel()->isPlotDirty();
+      if (lamp() == 1.0f) {
+        EXPECT_FALSE(dirty);
+        drawn_while_lit = true;
+      }
+    }
+    ASSERT_TRUE(wait_for_worker(*plugin));
+  }
+  EXPECT_TRUE(drawn_while_lit) << "the lamp was never seen lit";
+  EXPECT_EQ(lamp(), 0.0f);
+  EXPECT_TRUE(editor->getVisPanel()->isPlotDirty());
 }
 
 TEST_F(Exchange, OuterTabSelectionAsksForAPlot) {
@@ -269,8 +280,10 @@ class MenuSelection : public EditorTest, public testing::WithParamInterface<late
 };
 
 TEST_P(MenuSelection, OpensOnTheSettingsEntry) {
-  if (!GetParam().setting)
-    setup.root.write_settings("HKLM", {{"InstallDir", setup.vst_dir}, {"CudaBlockSize", "512"}, {"Runs", "0"}});
+  // The plug-in started with a length; the value goes through the store's write, as its threads may be reading.
+  if (!GetParam().setting) {
+    ASSERT_TRUE(delete_setting(HKEY_LOCAL_MACHINE, "Latency"));
+  }
   open();
   EXPECT_EQ(editor->getFirLengthMenu()->getValue(), GetParam().entry);
   EXPECT_EQ(editor->getFirLengthMenu()->getNbEntries(), 8);

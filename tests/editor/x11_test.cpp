@@ -5,64 +5,17 @@
 // After GoogleTest: Xlib defines macros (None, Bool) that its headers use as names.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <string>
-#include <thread>
 
 #include "editor_fixture.h"
+#include "wait_for.h"
+#include "x_server.h"
 
 namespace {
 
 using editor_test::EditorTest;
-
-// A private X server on a display number of its own choosing.
-class x_server {
- public:
-  x_server() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid = fork();
-    if (pid < 0) {
-      close(fds[0]);
-      close(fds[1]);
-      return;
-    }
-    if (pid == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      const int devnull = open("/dev/null", O_WRONLY);
-      if (devnull >= 0) {
-        dup2(devnull, 1);
-        dup2(devnull, 2);
-      }
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char ch;
-    while (read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
-    close(fds[0]);
-    if (!number.empty()) name = ":" + number;
-  }
-  ~x_server() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-  std::string name;
-
- private:
-  pid_t pid = -1;
-};
 
 class EditorWindow : public EditorTest {
  protected:
@@ -91,15 +44,13 @@ class EditorWindow : public EditorTest {
     EditorTest::TearDown();
   }
 
+  // Idles the editor, as a host does, until pred holds.
   template <typename Pred>
   bool idle_until(Pred pred) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (std::chrono::steady_clock::now() < end) {
+    return wait_for([&] {
       editor->idle();
-      if (pred()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+      return pred();
+    });
   }
 
   unsigned long pixel_at(int x, int y) {

@@ -287,7 +287,12 @@ TEST(BandCopy, CopiesSettingsAndCoefficientsButNotClassModeOrHistory) {
   EXPECT_EQ(target.get_mode_value(), 0.7f);
   target.set_mode_normalised(0.7f);  // still class 1: high pass
   EXPECT_EQ(target.get_type(), biquad::high_pass);
-  (void)history_out;
+  // The history is still the target's own (x1 = 1, y1 = history_out): a zero input gives the tail of that
+  // sample under the copied coefficients, where a copied (empty) history would give 0.
+  ASSERT_NE(history_out, 0.0f);
+  const float tail = target.get_b(1) * 1.0f - target.get_a(1) * history_out;
+  ASSERT_NE(tail, 0.0f);
+  EXPECT_FLOAT_EQ(target.filter_sample(0.0f), tail);
 }
 
 TEST(BandModulation, DepthsAndPhasesAreClamped) {

@@ -19,6 +19,7 @@
 #include "message_boxes.h"
 #include "tessary_cuda_test.h"
 #include "cufft_test.h"
+#include "wait_for.h"
 #include "win32.h"
 
 // Live memory, streams and plans of the CPU device, to show that an engine leaves nothing behind.
@@ -30,15 +31,6 @@ struct device_usage {
   }
   bool operator==(const device_usage&) const = default;
 };
-
-inline bool wait_for(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return true;
-}
 
 // True when another thread can take the engine's lock, i.e. nobody holds it.
 inline bool lock_is_free(gpu_convolution_engine& engine) {

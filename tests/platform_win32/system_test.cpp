@@ -5,39 +5,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "message_boxes.h"
+#include "scoped_env.h"
 #include "temp_root.h"
+#include "wait_for.h"
 #include "win32.h"
 
 namespace {
-
-// Sets an environment variable for one scope (null removes it) and puts the old value back.
-class scoped_env {
- public:
-  scoped_env(const char* name, const char* value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~scoped_env() {
-    if (old_)
-      setenv(name_.c_str(), old_->c_str(), 1);
-    else
-      unsetenv(name_.c_str());
-  }
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
 
 std::string windows_folder() {
   char buffer[MAX_PATH];
@@ -140,8 +119,9 @@ class Shell : public ::testing::Test {
     chmod(root.file("bin/xdg-open").c_str(), 0755);
   }
 
+  // What the stand-in recorded, once it has run.
   std::string opened() {
-    for (int i = 0; i < 500 && !root.exists("opened"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    wait_for([&] { return root.exists("opened"); });
     return root.read("opened");
   }
 
@@ -173,8 +153,11 @@ TEST_F(Shell, RunsNothingWithoutADisplayOrForOtherVerbs) {
   EXPECT_LE(reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", "--help", nullptr, nullptr, 1)), 32)
       << "no option smuggled in as the file";
   EXPECT_LE(reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", "", nullptr, nullptr, 1)), 32);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_FALSE(root.exists("opened"));
+  // One call that does run the stand-in: what it records first is its own address, so none of the refused
+  // calls above started it.
+  EXPECT_GT(reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", "https://example.org/last", nullptr, nullptr, 1)),
+            32);
+  EXPECT_EQ(opened(), "https://example.org/last\n");
 }
 
 TEST(Windows, NoForegroundWindow) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "wait_for.h"
 #include "win32.h"
 
 namespace {
@@ -12,6 +13,7 @@ namespace {
 struct counter_job {
   std::atomic<int> runs{0};
   HANDLE go = nullptr;  // when set, the thread waits for it first
+  std::atomic<bool> left{false};  // count_once_then_leave: the thread has ended
 };
 
 DWORD WINAPI count_once(LPVOID argument) {
@@ -19,6 +21,22 @@ DWORD WINAPI count_once(LPVOID argument) {
   if (job->go) WaitForSingleObject(job->go, INFINITE);
   job->runs.fetch_add(1);
   return 7;
+}
+
+// Sets a flag as its thread ends: thread-local objects are destroyed once the thread's start routine, the
+// layer's own around ours included, has returned.
+struct exit_mark {
+  std::atomic<bool>* left = nullptr;
+  ~exit_mark() {
+    if (left) left->store(true);
+  }
+};
+
+// count_once, and `left` set once the thread has ended, for a thread whose handle is gone.
+DWORD WINAPI count_once_then_leave(LPVOID argument) {
+  thread_local exit_mark mark;
+  mark.left = &static_cast<counter_job*>(argument)->left;
+  return count_once(argument);
 }
 
 TEST(Threads, CreatedSuspendedRunsOnlyAfterResume) {
@@ -57,13 +75,12 @@ TEST(Threads, RunsAtOnceWithoutTheSuspendFlag) {
 TEST(Threads, HandleMayBeClosedWhileTheThreadRuns) {
   counter_job job;
   job.go = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-  HANDLE thread = CreateThread(nullptr, 0, count_once, &job, 0, nullptr);
+  HANDLE thread = CreateThread(nullptr, 0, count_once_then_leave, &job, 0, nullptr);
   ASSERT_NE(thread, nullptr);
   EXPECT_TRUE(CloseHandle(thread));
   SetEvent(job.go);
-  for (int i = 0; i < 1000 && job.runs.load() == 0; ++i) Sleep(5);
+  EXPECT_TRUE(wait_for([&] { return job.left.load(); }));  // the event goes only once the thread has left
   EXPECT_EQ(job.runs.load(), 1);
-  Sleep(20);  // let the thread leave before the event goes
   CloseHandle(job.go);
 }
 
@@ -123,10 +140,9 @@ TEST(Events, WakeOnlyTheirOwnWaiter) {
   HANDLE b = CreateThread(nullptr, 0, wait_loop, &second, 0, nullptr);
 
   SetEvent(first.event);
-  for (int i = 0; i < 1000 && first.wakes.load() < 1; ++i) Sleep(2);
-  Sleep(50);
-  EXPECT_EQ(first.wakes.load(), 1);
-  EXPECT_EQ(second.wakes.load(), 0);
+  EXPECT_TRUE(wait_for([&] { return first.wakes.load() >= 1; }));
+  // The wake reset the event: nothing is left for a second wake of either waiter.
+  EXPECT_EQ(WaitForSingleObject(first.event, 0), WAIT_TIMEOUT);
 
   for (waiter_job* job : {&first, &second}) {
     job->stop.store(true);
@@ -134,6 +150,9 @@ TEST(Events, WakeOnlyTheirOwnWaiter) {
   }
   EXPECT_EQ(WaitForSingleObject(a, 10000), WAIT_OBJECT_0);
   EXPECT_EQ(WaitForSingleObject(b, 10000), WAIT_OBJECT_0);
+  // Counted once both have ended: a wake the stop signals do not explain would show here.
+  EXPECT_EQ(first.wakes.load(), 1);
+  EXPECT_EQ(second.wakes.load(), 0);
   for (HANDLE h : {a, b, first.event, second.event}) CloseHandle(h);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <thread>
 
 #include "fir_cascaded_biquad.h"
 #include "plugin_host.h"
@@ -91,7 +92,7 @@ TEST_F(PluginAudio, FiltersOnGiveTheDesignedFir) {
       {16, 0.7f}, {22, 1.0f}, {23, 0.5f}, {24, 0.85f}};
   plugin.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
   for (auto [index, value] : settings) plugin.set(index, value);
-  let_worker_run();
+  ASSERT_TRUE(plugin.wait_for_fir());
   const std::vector<float> fir = designed_fir(settings, 48000);
 
   std::vector<float> impulse(2 * kBlockLength + 8192 + 4096, 0.0f);
@@ -200,11 +201,17 @@ TEST_F(PluginAudio, SampleRateChangeKeepsTheTopBandBelowHalfTheRate) {
 }
 
 TEST_F(PluginAudio, ClosingWhileTheWorkerWaitsEndsTheWorkerFirst) {
-  plugin.set(2, 1.0f);  // a band change with the filters on wakes the worker
-  std::this_thread::sleep_for(std::chrono::milliseconds(80));  // inside its 100 ms wait
+  // A band change with the filters on wakes the worker; the close comes once the worker has taken the change
+  // up and is inside its round (its waits and the design). Should a busy machine let the round end before it
+  // is seen, the change is made again.
+  const ir_worker& worker = *plugin.object().get_ir_worker();
+  ASSERT_TRUE(wait_for([&] {
+    if (worker_caught_up(worker)) plugin.set(2, 1.0f);
+    return worker.wakes_taken.load() == worker.wakes_asked.load() && !worker_caught_up(worker);
+  }));
   const auto start = std::chrono::steady_clock::now();
   plugin.close();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kWaitDeadline);  // ended, not hung
   EXPECT_EQ(install.messages(), "");
 }
 
@@ -212,10 +219,10 @@ TEST(PluginInstances, EachWakesOnlyItsOwnWorker) {
   installation install;
   plugin_instance a, b;
   for (auto* p : {&a, &b}) p->dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
-  let_worker_run();
+  for (auto* p : {&a, &b}) ASSERT_TRUE(p->wait_for_fir());
   a.set(12, 1.0f);
   a.set(15, 0.0f);  // -20 dB at band 3 on a only
-  let_worker_run();
+  for (auto* p : {&a, &b}) ASSERT_TRUE(p->wait_for_fir());
   std::vector<float> tone(32768);
   for (size_t i = 0; i < tone.size(); ++i) tone[i] = std::sin(2 * 3.14159265 * 2800.0 * i / 48000.0);
   const std::vector<float> out_a = run(a, tone, {512}), out_b = run(b, tone, {512});

@@ -5,14 +5,13 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "aeffectx.h"
 #include "installation.h"
+#include "worker_progress.h"
 
 inline VstIntPtr host_callback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
   return opcode == audioMasterVersion ? 2400 : 0;
@@ -56,10 +55,13 @@ class plugin_instance {
     effect->processReplacing(effect, inputs, outputs, n);
   }
 
+  // The plug-in object behind the record. The test is built from the headers Tessary.so is built from, so it
+  // reads the worker's and the engine's progress in place; the library exports nothing for it.
+  const VST_Plugin& object() const {
+    return *static_cast<const VST_Plugin*>(static_cast<const AudioEffect*>(effect->object));
+  }
+  // Waits until the engine serves the FIR of every change made so far.
+  bool wait_for_fir() const { return ::wait_for_fir(object()); }
+
   AEffect* effect = nullptr;
 };
-
-// Lets the worker design and hand over a FIR (50 ms + 100 ms waits and the design).
-inline void let_worker_run(int milliseconds = 600) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "plugin_host.h"
+#include "scoped_env.h"
 
 namespace {
 
@@ -112,10 +113,9 @@ INSTANTIATE_TEST_SUITE_P(Each, PluginStartupFailure, ::testing::ValuesIn(kFailur
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PluginStartup, DriverVersionAtTheMinimumPasses) {
-  setenv("TESSARY_DRIVER_VERSION", "18585", 1);
+  scoped_env version("TESSARY_DRIVER_VERSION", "18585");  // put back once the plug-in's threads have ended
   installation install;
   plugin_instance plugin;
-  unsetenv("TESSARY_DRIVER_VERSION");
   EXPECT_EQ(install.messages(), "");
   EXPECT_EQ(plugin.get(0), 0.5f);
 }

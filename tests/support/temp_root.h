@@ -2,6 +2,9 @@
 // object lives, so that registry hives, logs and driver files never touch the user's own and never leak from one
 // test into the next. The previous TESSARY_ROOT comes back and the directory is removed at destruction.
 //
+// Settings are written before the plug-in that reads them exists; a test that changes a hive under a running
+// plug-in goes through the store's own locked write (settings_store.h).
+//
 //   temp_root root;
 //   root.write_settings("HKLM", {{"InstallDir", "/opt/x/"}, {"Latency", "8192"}});
 //   root.write("windows/system32/nvapi.dll", "...");

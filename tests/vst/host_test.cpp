@@ -14,11 +14,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "scoped_env.h"
 #include "vst_host.h"
+#include "x_server.h"
 
 // Leaks inside the distribution's plug-in are not ours to report.
 extern "C" const char* __lsan_default_suppressions() { return "leak:/lsp-plugins/\n"; }
@@ -280,57 +283,24 @@ TEST(ForeignPlugin, LoadListAndProcessAWav) {
 
 namespace {
 
-// An X server for the editor test: the session's display, or a private Xvfb.
-class x_server {
- public:
-  x_server() {
-    if (const char* display = std::getenv("DISPLAY"); display && *display) {
-      ok = true;
-      return;
-    }
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    child = fork();
-    if (child == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      const int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) {
-        dup2(null, 1);
-        dup2(null, 2);
-      }
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "800x600x24",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    char number[32] = {};
-    ssize_t got = child > 0 ? read(fds[0], number, sizeof number - 1) : -1;
-    close(fds[0]);
-    if (got <= 0) return;
-    number[got] = '\0';
-    if (char* nl = std::strchr(number, '\n')) *nl = '\0';
-    setenv("DISPLAY", (std::string(":") + number).c_str(), 1);
-    ok = true;
+// The display for the editor test: the session's own, else a private Xvfb, which the
+// host finds through DISPLAY like the session's.
+struct editor_display {
+  std::optional<x_server> server;
+  std::optional<scoped_env> display;
+  editor_display() {
+    if (const char* own = std::getenv("DISPLAY"); own && *own) return;
+    server.emplace();
+    if (!server->name.empty()) display.emplace("DISPLAY", server->name.c_str());
   }
-  ~x_server() {
-    if (child > 0) {
-      kill(child, SIGTERM);
-      waitpid(child, nullptr, 0);
-      unsetenv("DISPLAY");
-    }
-  }
-  bool ok = false;
-
- private:
-  pid_t child = -1;
+  bool ok() const { return !server || display; }
 };
 
 TEST(ForeignPlugin, EditorOpensInAnX11Window) {
   const std::string path = foreign_plugin();
   if (path.empty()) GTEST_SKIP() << "lsp-plugins-vst is not installed (no comp-delay-stereo.so)";
-  x_server server;
-  if (!server.ok) GTEST_SKIP() << "no X display and no Xvfb to start one";
+  const editor_display display;
+  if (!display.ok()) GTEST_SKIP() << "no X display and no Xvfb to start one";
   tessary_host::vst_host host;
   ASSERT_TRUE(host.load(path)) << host.error();
   ASSERT_TRUE(host.effect()->flags & effFlagsHasEditor);

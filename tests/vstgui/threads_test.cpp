@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "image_fixtures.h"
+#include "wait_for.h"
 
 using namespace VSTGUI;
 using namespace vstgui_test;
@@ -27,8 +28,13 @@ TEST(Threads, ValuesTextsAndInvalidFromAnotherThreadWhileDrawing) {
 
   constexpr int kRounds = 2000;
   std::atomic<bool> done{false};
+  std::atomic<int> draws{0};
   std::thread worker([&] {
     for (int i = 0; i < kRounds; ++i) {
+      // Halfway, the changes wait for a draw, so that drawing and changing overlap on any machine.
+      if (i == kRounds / 2) {
+        EXPECT_TRUE(wait_for([&] { return draws.load() > 0; }));
+      }
       lamp->setValue(static_cast<float>(i & 1));
       lamp->invalid();
       display->setValue(static_cast<float>(i));
@@ -40,11 +46,10 @@ TEST(Threads, ValuesTextsAndInvalidFromAnotherThreadWhileDrawing) {
     done = true;
   });
   COffscreenContext context(frame, 100, 40, kBlackCColor);
-  int draws = 0;
   while (!done.load()) {
     if (frame->isDirty()) {
       frame->draw(&context);
-      ++draws;
+      draws.fetch_add(1);
     }
   }
   worker.join();
@@ -55,6 +60,6 @@ TEST(Threads, ValuesTextsAndInvalidFromAnotherThreadWhileDrawing) {
   EXPECT_EQ(context.getPoint(CPoint(5, 5)), (CColor{10, 10, 10, 255}));
   EXPECT_EQ(display->getDisplayText(), "1999.0");
   EXPECT_EQ(label->getText(), "Peak");
-  EXPECT_GE(draws, 0);
+  EXPECT_GT(draws.load(), 0);
   frame->forget();
 }

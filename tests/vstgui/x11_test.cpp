@@ -6,66 +6,19 @@
 // After GoogleTest: Xlib defines macros (None, Bool) that its headers use as names.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "image_fixtures.h"
+#include "wait_for.h"
+#include "x_server.h"
 
 using namespace VSTGUI;
 using namespace vstgui_test;
 
 namespace {
-
-pid_t serverPid = -1;
-std::string serverName;
-
-// Starts Xvfb on a display number it picks itself (-displayfd), so parallel runs never collide.
-void startServer() {
-  int fds[2];
-  if (pipe(fds) != 0) return;
-  const pid_t pid = fork();
-  if (pid < 0) {
-    close(fds[0]);
-    close(fds[1]);
-    return;
-  }
-  if (pid == 0) {
-    close(fds[0]);
-    const std::string fd = std::to_string(fds[1]);
-    const int devnull = open("/dev/null", O_WRONLY);
-    if (devnull >= 0) {
-      dup2(devnull, 1);
-      dup2(devnull, 2);
-    }
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  serverPid = pid;
-  std::string number;
-  char ch;
-  // Xvfb writes the number once it accepts connections; end of file means it failed.
-  while (read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
-  close(fds[0]);
-  if (!number.empty()) serverName = ":" + number;
-}
-
-void stopServer() {
-  if (serverPid > 0) {
-    kill(serverPid, SIGTERM);
-    waitpid(serverPid, nullptr, 0);
-    serverPid = -1;
-  }
-}
 
 struct HostEditor : VSTGUIEditorInterface {
   Display* display = nullptr;
@@ -74,13 +27,16 @@ struct HostEditor : VSTGUIEditorInterface {
 
 class X11Frame : public testing::Test {
  protected:
-  static void SetUpTestSuite() { startServer(); }
-  static void TearDownTestSuite() { stopServer(); }
+  static void SetUpTestSuite() { server = new x_server("320x240x24"); }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
 
   void SetUp() override {
-    if (serverName.empty()) GTEST_SKIP() << "Xvfb cannot be started";
-    host = XOpenDisplay(serverName.c_str());
-    if (!host) GTEST_SKIP() << "cannot connect to " << serverName;
+    if (server->name.empty()) GTEST_SKIP() << "Xvfb cannot be started";
+    host = XOpenDisplay(server->name.c_str());
+    if (!host) GTEST_SKIP() << "cannot connect to " << server->name;
     // The frame must find the display through the host's connection, not $DISPLAY.
     setenv("DISPLAY", ":9999", 1);
     parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 200, 100, 0, 0, 0);
@@ -94,16 +50,13 @@ class X11Frame : public testing::Test {
     XCloseDisplay(host);
   }
 
-  // Idles the frame until pred holds (at most two seconds).
+  // Idles the frame, as a host does, until pred holds.
   template <typename Pred>
   bool idleUntil(CFrame* frame, Pred pred) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (std::chrono::steady_clock::now() < end) {
+    return wait_for([&] {
       frame->idle();
-      if (pred()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+      return pred();
+    });
   }
 
   unsigned long pixelAt(Window w, int x, int y) {
@@ -114,6 +67,7 @@ class X11Frame : public testing::Test {
     return p & 0xFFFFFF;
   }
 
+  static inline x_server* server = nullptr;
   Display* host = nullptr;
   Window parent = 0;
   HostEditor editor;
