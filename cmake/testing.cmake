@@ -1,7 +1,9 @@
 find_package(GTest REQUIRED)
+include(GoogleTest)
 
-# tessary_test(name LABEL label SOURCES ... LIBS ...)
-# One GoogleTest executable registered with ctest under the given label.
+# tessary_test(name LABEL label... SOURCES ... LIBS ... [TIMEOUT seconds])
+# One GoogleTest executable; each of its cases is a ctest test of its own (named name.Suite.Case), so that
+# ctest runs the cases side by side, each with the labels and the time limit given here.
 function(tessary_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "LABEL;SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -11,8 +13,18 @@ function(tessary_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT})
+  # The cases are listed when ctest starts, not at build time, so that a build never runs a test program.
+  gtest_discover_tests(${name}
+    TEST_PREFIX ${name}.
+    NO_PRETTY_VALUES
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES TIMEOUT ${T_TIMEOUT})
+  # PROPERTIES would split a list of labels into separate arguments, so the labels are set by a script that
+  # ctest reads after the list of cases (TEST_INCLUDE_FILES are read in the order they were added).
+  set(labels ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  file(WRITE ${labels} "set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABEL}\")\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels})
 endfunction()
 
 # tessary_bench(name SOURCES ... LIBS ...): a Google Benchmark program, built but not run by ctest.
