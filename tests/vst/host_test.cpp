@@ -218,27 +218,26 @@ const char* const kForeignPlugins[] = {
     "/usr/lib/x86_64-linux-gnu/lsp-plugins/vst/comp-delay-stereo.so",
 };
 
+// The plug-in's path, empty when it is not installed. That library and the core it
+// loads leave a few allocations behind at unload. An extra reference keeps them mapped
+// for the rest of the process, so the leak checker can name them and the suppression
+// above applies.
 std::string foreign_plugin() {
-  for (const char* path : kForeignPlugins)
-    if (access(path, R_OK) == 0) return path;
+  for (const char* path : kForeignPlugins) {
+    if (access(path, R_OK) != 0) continue;
+    dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path(), ec))
+      if (entry.path().filename().string().rfind("lsp-plugins-vst", 0) == 0)
+        dlopen(entry.path().c_str(), RTLD_NOW | RTLD_LOCAL);
+    return path;
+  }
   return {};
 }
 
 TEST(ForeignPlugin, LoadListAndProcessAWav) {
   const std::string path = foreign_plugin();
   if (path.empty()) GTEST_SKIP() << "lsp-plugins-vst is not installed (no comp-delay-stereo.so)";
-  // That library and the core it loads leave a few allocations behind at unload. An
-  // extra reference keeps them mapped, so the leak checker can name them and the
-  // suppression above applies.
-  static const bool kept = [&] {
-    dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path(), ec))
-      if (entry.path().filename().string().rfind("lsp-plugins-vst", 0) == 0)
-        dlopen(entry.path().c_str(), RTLD_NOW | RTLD_LOCAL);
-    return true;
-  }();
-  (void)kept;
   tessary_host::vst_host host;
   host.set_block_size(256);
   ASSERT_TRUE(host.load(path)) << host.error();
