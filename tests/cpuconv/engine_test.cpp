@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "cpu_convolution_engine.h"
 #include "levels.h"
 #include "rfft_spec.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -426,7 +428,11 @@ TEST(CpuEngineThreads, ALoadDuringAudioNeverMixesTwoResponses) {
   std::vector<float> ones(chunk, 1.0f), out0(chunk), out1(chunk);
   std::vector<float> block0, block1;
   int blocks = 0, mixed = 0, with_first = 0, with_second = 0;
-  while (blocks < 4000 && !(blocks > 400 && loads > 100)) {
+  // Audio goes on until many loads have met many blocks and each response has convolved whole blocks: on a
+  // busy machine the loader's thread may start late or run in bursts.
+  const auto deadline = std::chrono::steady_clock::now() + kWaitDeadline;
+  while (!(blocks > 400 && loads > 100 && with_first > 0 && with_second > 0) &&
+         std::chrono::steady_clock::now() < deadline) {
     float* in[] = {ones.data(), ones.data()};
     float* out[] = {out0.data(), out1.data()};
     engine.process(in, out, chunk);

@@ -280,7 +280,8 @@ class MenuSelection : public EditorTest, public testing::WithParamInterface<late
 };
 
 TEST_P(MenuSelection, OpensOnTheSettingsEntry) {
-  // The plug-in started with a length; the value goes through the store's write, as its threads may be reading.
+  // The plug-in has started with the value; it goes through the store's own write, since the plug-in's
+  // threads read the hive.
   if (!GetParam().setting) {
     ASSERT_TRUE(delete_setting(HKEY_LOCAL_MACHINE, "Latency"));
   }

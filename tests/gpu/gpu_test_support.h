@@ -8,10 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "gpu_convolution_engine.h"
