@@ -21,9 +21,10 @@ function(tessary_test name)
     DISCOVERY_TIMEOUT 120
     PROPERTIES TIMEOUT ${T_TIMEOUT})
   # PROPERTIES would split a list of labels into separate arguments, so the labels are set by a script that
-  # ctest reads after the list of cases (TEST_INCLUDE_FILES are read in the order they were added).
+  # ctest reads after the list of cases (TEST_INCLUDE_FILES are read in the order they were added); a program
+  # that was not built has no list.
   set(labels ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
-  file(WRITE ${labels} "set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABEL}\")\n")
+  file(WRITE ${labels} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABEL}\")\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels})
 endfunction()
 
