@@ -1,12 +1,20 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# What a build that only runs tests needs to build by default: tools/test leaves the benchmarks out of the
+# sanitizer builds, and the suites without the label out of the thread-sanitizer build (-DTESSARY_SUITES=threads).
+option(TESSARY_BENCHMARKS "Build the benchmarks by default" ON)
+set(TESSARY_SUITES "" CACHE STRING "Build only the test suites with this label by default (empty: all)")
+
 # tessary_test(name LABEL label... SOURCES ... LIBS ... [TIMEOUT seconds])
 # One GoogleTest executable; each of its cases is a ctest test of its own (named name.Suite.Case), so that
 # ctest runs the cases side by side, each with the labels and the time limit given here.
 function(tessary_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "LABEL;SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  if(TESSARY_SUITES AND NOT TESSARY_SUITES IN_LIST T_LABEL)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   tessary_level_flags(${name})
@@ -33,6 +41,9 @@ function(tessary_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   find_package(benchmark REQUIRED)
   add_executable(${name} ${B_SOURCES})
+  if(NOT TESSARY_BENCHMARKS)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
   tessary_level_flags(${name})
   # build/bench/<name>/ is the benchmark's build folder, so the program gets a suffix.
