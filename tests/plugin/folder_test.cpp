@@ -49,12 +49,9 @@ TEST_P(PluginFolder, LoadsReportsAndStaysSilent) {
   ASSERT_EQ(sf_writef_float(file, tone.data(), kFrames), kFrames);
   sf_close(file);
 
-  // The environment carries the installation's root folder to the host. The host unloads the plug-in and cairo
-  // with it, whose pool of freed contexts a leak checker then counts as lost: the child checks no leaks (the
-  // plug-in's own are checked in this process, which never unloads it).
-  const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + std::string(TESSARY_HOST_PATH) + " --in " + in +
-                              " --out " + out + " " + install.vst_dir + "Tessary.so > " +
-                              install.root.file("host.txt") + " 2>&1";
+  // The environment carries the installation's root folder to the host.
+  const std::string command = host_environment() + TESSARY_HOST_PATH " --in " + in + " --out " + out + " " +
+                              install.vst_dir + "Tessary.so > " + install.root.file("host.txt") + " 2>&1";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << install.root.read("host.txt");
   EXPECT_EQ(install.count_in_messages(GetParam().message), 1) << install.messages();
