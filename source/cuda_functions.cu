@@ -149,7 +149,6 @@ static dim3 grid_for(int n)
     return dim3((unsigned int)count, 1, 1);
 }
 
-#if !defined(__CUDACC__)
 // The runtime's launch sequence: each argument at its naturally aligned offset, then the launch by host stub.
 template <class T>
 static void setup_argument(T value, size_t* offset)
@@ -158,16 +157,11 @@ static void setup_argument(T value, size_t* offset)
     cudaSetupArgument(&value, sizeof(T), *offset);
     *offset += sizeof(T);
 }
-#endif
 
 void launch_global_device_copy(const float* src, float* dst, int n)
 {
     const dim3 grid = grid_for(n);
     const dim3 block(THREADS_PER_BLOCK, 1, 1);
-#if defined(__CUDACC__)
-    if (grid.x > 0)
-        global_device_copy<<<grid, block, 0, 0>>>(const_cast<float*>(src), dst, n);
-#else
     if (cudaConfigureCall(grid, block, 0, 0) != cudaSuccess)
         return;
     size_t offset = 0;
@@ -175,7 +169,6 @@ void launch_global_device_copy(const float* src, float* dst, int n)
     setup_argument(dst, &offset);
     setup_argument(n, &offset);
     cudaLaunch(global_device_copy);
-#endif
 }
 
 void launch_global_device_add_vector_mul_scalar(const float* src1, const float* src2, float* dst, float scale,
@@ -183,10 +176,6 @@ void launch_global_device_add_vector_mul_scalar(const float* src1, const float* 
 {
     const dim3 grid = grid_for(n);
     const dim3 block(THREADS_PER_BLOCK, 1, 1);
-#if defined(__CUDACC__)
-    if (grid.x > 0)
-        global_device_add_vector_mul_scalar<<<grid, block, 0, 0>>>(src1, src2, dst, scale, n);
-#else
     if (cudaConfigureCall(grid, block, 0, 0) != cudaSuccess)
         return;
     size_t offset = 0;
@@ -196,17 +185,12 @@ void launch_global_device_add_vector_mul_scalar(const float* src1, const float* 
     setup_argument(scale, &offset);
     setup_argument(n, &offset);
     cudaLaunch(global_device_add_vector_mul_scalar);
-#endif
 }
 
 void launch_complex_mul_vector(const float2* src1, const float2* src2, float2* dst, int n, cudaStream_t stream)
 {
     const dim3 grid = grid_for(n);
     const dim3 block(THREADS_PER_BLOCK, 1, 1);
-#if defined(__CUDACC__)
-    if (grid.x > 0)
-        complex_mul_vector<<<grid, block, 0, stream>>>(src1, src2, dst, n);
-#else
     if (cudaConfigureCall(grid, block, 0, stream) != cudaSuccess)
         return;
     size_t offset = 0;
@@ -215,17 +199,12 @@ void launch_complex_mul_vector(const float2* src1, const float2* src2, float2* d
     setup_argument(dst, &offset);
     setup_argument(n, &offset);
     cudaLaunch(complex_mul_vector);
-#endif
 }
 
 void launch_complex_add_vector_in_place(float2* src1dst, const float2* src2, int n, cudaStream_t stream)
 {
     const dim3 grid = grid_for(n);
     const dim3 block(THREADS_PER_BLOCK, 1, 1);
-#if defined(__CUDACC__)
-    if (grid.x > 0)
-        complex_add_vector_in_place<<<grid, block, 0, stream>>>(src1dst, const_cast<float2*>(src2), n);
-#else
     if (cudaConfigureCall(grid, block, 0, stream) != cudaSuccess)
         return;
     size_t offset = 0;
@@ -233,7 +212,6 @@ void launch_complex_add_vector_in_place(float2* src1dst, const float2* src2, int
     setup_argument(const_cast<float2*>(src2), &offset);
     setup_argument(n, &offset);
     cudaLaunch(complex_add_vector_in_place);
-#endif
 }
 
 int cuda_functions_version()
