@@ -11,28 +11,15 @@
 
 #include "cuda.h"
 #include "hosted_plugin.h"
+#include "library_handle.h"
 #include "nvapi.h"
 
 namespace {
 
 // One of the build's driver libraries, loaded by path as the plug-in loads it.
-class driver_library {
- public:
-  explicit driver_library(const char* file)
-      : handle_(dlopen((std::string(TESSARY_BUILD_DIR "/windows/system32/") + file).c_str(), RTLD_NOW | RTLD_LOCAL)) {}
-  ~driver_library() {
-    if (handle_ != nullptr) dlclose(handle_);
-  }
-  driver_library(const driver_library&) = delete;
-  driver_library& operator=(const driver_library&) = delete;
-  template <class F>
-  F entry(const char* name) const {
-    return handle_ == nullptr ? nullptr : reinterpret_cast<F>(dlsym(handle_, name));
-  }
-
- private:
-  void* handle_;
-};
+library_handle driver_library(const char* file) {
+  return library_handle((std::string(TESSARY_BUILD_DIR "/windows/system32/") + file).c_str(), RTLD_NOW | RTLD_LOCAL);
+}
 
 // Sets the stand-in's version text while it lives.
 class driver_version_text {
@@ -47,14 +34,14 @@ TEST(WithStandInDriver, TheRuntimeFindsNoDevice) {
 }
 
 TEST(WithStandInDriver, NvcudaPassesItsCallsToTheDriver) {
-  driver_library nvcuda("nvcuda.dll");
+  const library_handle nvcuda = driver_library("nvcuda.dll");
   auto init = nvcuda.entry<cuInit_t>("cuInit");
   ASSERT_NE(init, nullptr);
   EXPECT_EQ(static_cast<int>(init(0)), 100);  // the stand-in's CUDA_ERROR_NO_DEVICE
 }
 
 TEST(WithStandInDriver, NvapiReportsTheDriversVersion) {
-  driver_library nvapi("nvapi.dll");
+  const library_handle nvapi = driver_library("nvapi.dll");
   auto initialize = nvapi.entry<NvAPI_Initialize_t>("NvAPI_Initialize");
   auto driver_version = nvapi.entry<NvAPI_GetDisplayDriverVersion_t>("NvAPI_GetDisplayDriverVersion");
   ASSERT_NE(initialize, nullptr);

@@ -5,12 +5,12 @@
 #include <cuda_runtime.h>
 
 #include "launch_arguments.h"
-#include "underlying_library.h"
+#include "library_handle.h"
 
 namespace {
 
-const underlying_library& runtime() {
-  static const underlying_library library(TESSARY_TOOLKIT_RUNTIME);
+const library_handle& runtime() {
+  static const library_handle library(TESSARY_TOOLKIT_RUNTIME);
   return library;
 }
 
@@ -26,7 +26,7 @@ thread_local pending_launch pending;
 
 }  // namespace
 
-#define API extern "C" __attribute__((visibility("default")))
+#define API TESSARY_LAYER_EXPORT
 #define PASS_THROUGH(result, name, params, args, failure) \
   TESSARY_FORWARD(runtime, result, name, #name, params, args, failure)
 #define PASS_THROUGH_CALL(name, params, args) \

@@ -2,12 +2,12 @@
 // through. Transforms run on the default stream, so they keep the order of the engine's other device work.
 #include <cufft.h>
 
-#include "underlying_library.h"
+#include "library_handle.h"
 
 namespace {
 
-const underlying_library& fft() {
-  static const underlying_library library(TESSARY_TOOLKIT_FFT);
+const library_handle& fft() {
+  static const library_handle library(TESSARY_TOOLKIT_FFT);
   return library;
 }
 

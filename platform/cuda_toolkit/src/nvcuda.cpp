@@ -1,12 +1,12 @@
 // The CUDA build's driver library (nvcuda.dll), over the installed driver's libcuda.so.1: the five calls of the
 // device-memory query, each passed to the driver's current form of it.
 #include "cuda.h"
-#include "underlying_library.h"
+#include "library_handle.h"
 
 namespace {
 
-const underlying_library& driver() {
-  static const underlying_library library(TESSARY_DRIVER_LIBRARY);
+const library_handle& driver() {
+  static const library_handle library(TESSARY_DRIVER_LIBRARY);
   return library;
 }
 
