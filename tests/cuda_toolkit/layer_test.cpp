@@ -57,8 +57,8 @@ TEST(LaunchArguments, RefusesWhatDoesNotFitTheParameterSpace) {
     size_t offset, size;
     bool fits;
   } cases[] = {
-      {0, kBytes, true},      {kBytes - 4, 4, true},  {kBytes, 0, true},       {kBytes - 3, 4, false},
-      {0, kBytes + 1, false}, {kBytes + 1, 0, false}, {SIZE_MAX, 8, false},    {8, SIZE_MAX, false},
+      {0, kBytes, true},      {kBytes - 4, 4, true}, {kBytes - 3, 4, false}, {0, kBytes + 1, false},
+      {kBytes, 1, false},     {0, 0, false},         {SIZE_MAX, 8, false},    {8, SIZE_MAX, false},
   };
   for (const auto& c : cases) {
     launch_arguments arguments;

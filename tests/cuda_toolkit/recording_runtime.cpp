@@ -68,7 +68,6 @@ void __cudaRegisterFunction(void**, const char* hostFun, char*, const char* devi
 char __cudaInitModule(void**) { return 0; }
 
 // The kernel stubs' own launch path, which the module never takes: it launches through the sequence above.
-unsigned __cudaPushCallConfiguration(dim3, dim3, size_t, cudaStream_t) { return 1; }
 cudaError_t __cudaPopCallConfiguration(dim3*, dim3*, size_t*, void*) { return cudaErrorMissingConfiguration; }
 cudaError_t __cudaGetKernel(cudaKernel_t*, const void*) { return cudaErrorInvalidDeviceFunction; }
 cudaError_t __cudaLaunchKernel(cudaKernel_t, dim3, dim3, void**, size_t, cudaStream_t) {

@@ -47,8 +47,8 @@ PASS_THROUGH_CALL(cudaMemcpy, (void* dst, const void* src, size_t count, cudaMem
 PASS_THROUGH_CALL(cudaStreamCreate, (cudaStream_t* stream), (stream))
 PASS_THROUGH_CALL(cudaStreamDestroy, (cudaStream_t stream), (stream))
 
-// The entries of the code nvcc generates: module registration while a library loads, and the launch of its
-// kernel stubs. These have no declarations in the toolkit's public headers.
+// The entries the code nvcc generates for a module calls: its registration while the library loads, and the
+// launch in its kernels' stubs. The toolkit's public headers do not declare them.
 PASS_THROUGH(void**, __cudaRegisterFatBinary, (void* fatCubin), (fatCubin), nullptr)
 PASS_THROUGH(void, __cudaRegisterFatBinaryEnd, (void** fatCubinHandle), (fatCubinHandle), void())
 PASS_THROUGH(void, __cudaUnregisterFatBinary, (void** fatCubinHandle), (fatCubinHandle), void())
@@ -57,10 +57,6 @@ PASS_THROUGH(void, __cudaRegisterFunction,
               uint3* tid, uint3* bid, dim3* bDim, dim3* gDim, int* wSize),
              (fatCubinHandle, hostFun, deviceFun, deviceName, thread_limit, tid, bid, bDim, gDim, wSize), void())
 PASS_THROUGH(char, __cudaInitModule, (void** fatCubinHandle), (fatCubinHandle), 0)
-// Non-zero is a failure: the stub then launches nothing.
-PASS_THROUGH(unsigned, __cudaPushCallConfiguration,
-             (dim3 gridDim, dim3 blockDim, size_t sharedMem, cudaStream_t stream),
-             (gridDim, blockDim, sharedMem, stream), 1)
 PASS_THROUGH_CALL(__cudaPopCallConfiguration, (dim3* gridDim, dim3* blockDim, size_t* sharedMem, void* stream),
                   (gridDim, blockDim, sharedMem, stream))
 PASS_THROUGH_CALL(__cudaGetKernel, (cudaKernel_t* kernel, const void* hostFun), (kernel, hostFun))

@@ -20,9 +20,9 @@ class launch_arguments {
   }
 
   // Copies `size` bytes of `argument` to `offset`; an argument set at the same offset again replaces the first.
-  // False when it does not fit the parameter space or the list.
+  // False when it is empty or does not fit the parameter space or the list.
   bool set(const void* argument, size_t size, size_t offset) {
-    if (argument == nullptr || offset > kBytes || size > kBytes - offset) return false;
+    if (argument == nullptr || size == 0 || offset >= kBytes || size > kBytes - offset) return false;
     void* at = bytes_ + offset;
     size_t i = 0;
     while (i < count_ && pointers_[i] < at) ++i;
