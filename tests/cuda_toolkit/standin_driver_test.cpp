@@ -1,6 +1,6 @@
-// The CUDA build with a stand-in driver that finds no device (the suite runs with its folder on LD_LIBRARY_PATH):
-// the toolkit's runtime gives its own "no device" answer, which reaches the plug-in's start-up checks, and
-// nvapi.dll reports the driver's version, which the plug-in's version check applies to.
+// The CUDA build with a stand-in driver that finds no device: the toolkit's runtime gives its own "no device"
+// answer, which reaches the plug-in's start-up checks, and nvapi.dll reports the driver's version, which the
+// plug-in's version check applies to.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -16,6 +16,14 @@
 
 namespace {
 
+// The stand-in driver's two libraries, loaded while the program starts, before anything asks for the driver: the
+// loader then hands them out by their sonames (libcuda.so.1, libnvidia-ml.so.1) to the toolkit's runtime and the
+// driver layers, as it would hand out the installed driver's.
+const library_handle standin_driver[] = {
+    library_handle(TESSARY_STANDIN_DRIVER_DIR "/libcuda.so.1", RTLD_NOW | RTLD_LOCAL),
+    library_handle(TESSARY_STANDIN_DRIVER_DIR "/libnvidia-ml.so.1", RTLD_NOW | RTLD_LOCAL),
+};
+
 // One of the build's driver libraries, loaded by path as the plug-in loads it.
 library_handle driver_library(const char* file) {
   return library_handle((std::string(TESSARY_BUILD_DIR "/windows/system32/") + file).c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -29,6 +37,8 @@ class driver_version_text {
 };
 
 TEST(WithStandInDriver, TheRuntimeFindsNoDevice) {
+  ASSERT_NE(standin_driver[0].entry<void (*)()>("cuInit"), nullptr);
+  ASSERT_NE(standin_driver[1].entry<void (*)()>("nvmlInit_v2"), nullptr);
   int count = 0;
   EXPECT_EQ(cudaGetDeviceCount(&count), cudaErrorNoDevice);
 }
