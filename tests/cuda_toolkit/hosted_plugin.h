@@ -17,9 +17,11 @@ class hosted_plugin {
  public:
   hosted_plugin() : library_(load()) {
     auto entry = reinterpret_cast<AEffect* (*)(audioMasterCallback)>(dlsym(library_, "VSTPluginMain"));
-    if (entry == nullptr) throw std::runtime_error("no VSTPluginMain");
-    effect_ = entry(&host_callback);
-    if (effect_ == nullptr) throw std::runtime_error("VSTPluginMain returned null");
+    effect_ = entry != nullptr ? entry(&host_callback) : nullptr;
+    if (effect_ == nullptr) {
+      dlclose(library_);
+      throw std::runtime_error("VSTPluginMain is missing or returned no plug-in");
+    }
     dispatch(effOpen);
   }
   ~hosted_plugin() { close(); }

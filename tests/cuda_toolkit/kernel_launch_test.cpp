@@ -9,7 +9,7 @@
 #include "cuda_functions.h"
 #include "recording_runtime.h"
 
-// The kernel the launchers use, declared as the module defines it: on the host its name is its launch stub.
+// The kernels the launchers use, declared as the module defines them: on the host each name is its launch stub.
 void complex_add_vector_in_place(float2* src1dst, float2* src2, int size);
 void complex_mul_vector(const float2* src1, const float2* src2, float2* dst, int size);
 void global_device_copy(float* src, float* dst, int size);
