@@ -1,8 +1,9 @@
-// The layers' own logic, which needs neither a device nor a driver: the launch sequence of the older interface
-// and its argument list, and the driver version word of nvapi.dll.
+// What the layers do without a device or a driver: the launch sequence of the older interface and its argument
+// list, the FFT library's calls as the plug-in binds them, and the driver version word of nvapi.dll.
 #include <gtest/gtest.h>
 
 #include <cuda_runtime.h>
+#include <cufft.h>
 #include <stdint.h>
 
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "driver_version.h"
 #include "launch_arguments.h"
+#include "library_handle.h"
 
 namespace {
 
@@ -84,6 +86,17 @@ TEST(LaunchSequence, ALaunchTakesTheCallingThreadsConfigurationOnce) {
   std::thread([&] { EXPECT_EQ(cudaLaunch(entry), cudaErrorMissingConfiguration); }).join();
   EXPECT_EQ(cudaLaunch(entry), cudaSuccess);  // a grid of no blocks launches nothing
   EXPECT_EQ(cudaLaunch(entry), cudaErrorMissingConfiguration);
+}
+
+// The plug-in loads the FFT library by path at its first call and looks up these four calls by name. An unknown
+// plan is refused by cuFFT itself (the layer's own failure would be an internal error).
+TEST(FftLibrary, ExportsTheCallsThePlugInBindsByName) {
+  const library_handle fft(TESSARY_BUILD_DIR "/Resources/cufft32_30_14.dll", RTLD_NOW | RTLD_LOCAL);
+  for (const char* name : {"cufftPlan1d", "cufftDestroy", "cufftExecR2C", "cufftExecC2R"})
+    EXPECT_NE(fft.entry<void (*)()>(name), nullptr) << name;
+  const auto destroy = fft.entry<decltype(&cufftDestroy)>("cufftDestroy");
+  ASSERT_NE(destroy, nullptr);
+  EXPECT_EQ(destroy(12345), CUFFT_INVALID_PLAN);
 }
 
 TEST(DriverVersionWord, IsTheVersionTimesAHundred) {

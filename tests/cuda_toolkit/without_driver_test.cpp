@@ -1,10 +1,9 @@
-// The CUDA build on a machine without the driver: the driver libraries cannot load, the toolkit's runtime and
-// cuFFT answer through the layers, and the plug-in reports the missing driver at its start-up.
+// The CUDA build on a machine without the driver: the driver libraries cannot load, the toolkit's runtime answers
+// through the layer, and the plug-in reports the missing driver at its start-up.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cuda_runtime.h>
-#include <cufft.h>
 
 #include <string>
 
@@ -46,8 +45,8 @@ TEST_F(WithoutDriver, TheDriverLibrariesCannotLoad) {
   }
 }
 
-// The answers are the toolkit's own, not the layers' (which would be an initialisation error).
-TEST_F(WithoutDriver, TheToolkitAnswersThroughTheLayers) {
+// The answers are the toolkit's own, not the layer's (which would be an initialisation error).
+TEST_F(WithoutDriver, TheToolkitAnswersThroughTheLayer) {
   int count = 0;
   EXPECT_EQ(cudaGetDeviceCount(&count), cudaErrorInsufficientDriver);
   EXPECT_EQ(cudaThreadSynchronize(), cudaErrorInsufficientDriver);
@@ -55,7 +54,6 @@ TEST_F(WithoutDriver, TheToolkitAnswersThroughTheLayers) {
   ASSERT_EQ(cudaConfigureCall(dim3(1), dim3(32), 0, nullptr), cudaSuccess);
   ASSERT_EQ(cudaSetupArgument(&n, sizeof n, 0), cudaSuccess);
   EXPECT_EQ(cudaLaunch("no kernel"), cudaErrorInsufficientDriver);
-  EXPECT_EQ(cufftDestroy(12345), CUFFT_INVALID_PLAN);
 }
 
 struct start_up_case {
