@@ -93,7 +93,9 @@ class AudioEffect {
   VstInt32 blockSize = 1024;
   VstInt32 numPrograms;
   VstInt32 numParams;
-  VstInt32 curProgram = 0;
+  // Written by setProgram and read by other host calls (setSampleRate, chunks) that may
+  // come on other threads: each access is one whole atomic one.
+  std::atomic<VstInt32> curProgram{0};
   AEffect cEffect;
 
  private:

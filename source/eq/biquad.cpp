@@ -39,7 +39,16 @@ float half_depth(float hz, float limit) {
   return depth > 20.0f ? depth : 0.0f;
 }
 
-float valid_q(float q) { return (q >= 0.0f && q <= 10.0f) ? q : 1.0f; }
+// The Q of the knob's lowest position. A smaller one is taken as this: Q = 0 (what
+// 10^(2x)/10 underflows to for x of about -18.5 or below) makes alpha infinite and
+// every coefficient NaN, and a Q near 0 turns the rounding of w0 at half the rate
+// into poles outside the unit circle.
+constexpr float kSmallestQ = 0.1f;
+
+float valid_q(float q) {
+  if (!(q >= 0.0f && q <= 10.0f)) return 1.0f;
+  return q < kSmallestQ ? kSmallestQ : q;
+}
 
 float clamp_unit(float x) {
   if (!(x >= 0.0f)) return 0.0f;

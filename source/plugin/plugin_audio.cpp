@@ -37,7 +37,7 @@ void VST_Plugin::processReplacing(float** inputs, float** outputs, VstInt32 n) {
     if (load_param(program, kParamFilters) == 0.0f)
       for (int ch = 0; ch < num_vst_channels; ++ch) dsp_vec_copy(aligned_inputs[ch], stage[ch], n);
 
-    const float gain = 2.0f * load_param(program, kParamGain);
+    const float gain = output_gain(program);
     for (int ch = 0; ch < num_vst_channels; ++ch) {
       dsp_vec_scale_inplace(gain, stage[ch], n);
       std::memcpy(outputs[ch], stage[ch], static_cast<size_t>(n) * sizeof(float));

@@ -53,7 +53,7 @@ void VST_Plugin::getParameterLabel(VstInt32 index, char* label) {
 void VST_Plugin::getParameterDisplay(VstInt32 index, char* text) {
   if (!valid_index(index)) return;
   if (index == kParamGain) {
-    dB2string(2.0f * load_param(current(), kParamGain), text, 8);
+    dB2string(output_gain(current()), text, 8);
     return;
   }
   if (index == kParamFilters) {

@@ -10,9 +10,13 @@
 #include "parameter_access.h"
 #include "plugin_editor.h"
 #include "plugin_messages.h"
+#include "thread_stop.h"
 #include "vst_plugin.h"
 
 void VST_Plugin::request_recomputation() {
+  // A start-up that failed before the lock was made has no worker either: nothing would
+  // ever read the flag.
+  if (!ir_lock_initialised) return;
   EnterCriticalSection(&ir_lock);
   ir_dirty = true;
   LeaveCriticalSection(&ir_lock);
@@ -67,7 +71,21 @@ void VST_Plugin::setProgram(VstInt32 program) {
   }
 }
 
+namespace {
+
+// The rates the plug-in takes. Below twice the lowest band frequency (20 Hz) every band
+// would sit above half the rate, where the design is unstable and the FIR overflows; from
+// 2^31 on, the rate has no integer copy. Such a rate, from a host or a file's header, is
+// refused like the non-finite ones the dispatcher stops: nothing changes.
+constexpr float kLowestRate = 40.0f;
+constexpr float kRateLimit = 2147483648.0f;
+
+bool usable_rate(float rate) { return rate >= kLowestRate && rate < kRateLimit; }
+
+}  // namespace
+
 void VST_Plugin::setSampleRate(float rate) {
+  if (!usable_rate(rate)) return;
   try {
     AudioEffectX::setSampleRate(rate);
     sample_rate_int = static_cast<int32_t>(rate);
@@ -104,23 +122,12 @@ VST_Plugin::~VST_Plugin() {
 
 void VST_Plugin::destroy() {
   if (ir_worker) {
-    ir_worker->trigger_kill();
-    if (ir_thread) {
-      ResumeThread(ir_thread);  // start-up may have left it suspended
-      WaitForSingleObject(ir_thread, INFINITE);
-      CloseHandle(ir_thread);
-      ir_thread = nullptr;
-    }
+    end_thread(*ir_worker, ir_thread);
     delete ir_worker;  // closes its event
     ir_worker = nullptr;
   }
   if (gpu_engine) {
-    gpu_engine->trigger_kill();
-    if (gpu_thread) {
-      WaitForSingleObject(gpu_thread, INFINITE);
-      CloseHandle(gpu_thread);
-      gpu_thread = nullptr;
-    }
+    end_thread(*gpu_engine, gpu_thread);
     delete gpu_engine;
     gpu_engine = nullptr;
   }

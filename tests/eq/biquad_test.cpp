@@ -15,6 +15,7 @@
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // Magnitude in dB of a band's normalised section at f Hz.
 double response_db(const biquad& band, double f) {
@@ -89,7 +90,23 @@ INSTANTIATE_TEST_SUITE_P(
                       taper_case{"gain", 44100, -1.0f, -20.0f}, taper_case{"gain", 44100, kNaN, 0.0f},
                       taper_case{"q", 44100, 0.0f, 0.1f}, taper_case{"q", 44100, 0.5f, 1.0f},
                       taper_case{"q", 44100, 1.0f, 10.0f}, taper_case{"q", 44100, 1.5f, 1.0f},
-                      taper_case{"q", 44100, kNaN, 1.0f}));
+                      taper_case{"q", 44100, kNaN, 1.0f},
+                      // Below the knob's range: never less than its lowest Q, also where 10^(2x) underflows.
+                      taper_case{"q", 44100, -0.2f, 0.1f}, taper_case{"q", 44100, -18.5f, 0.1f},
+                      taper_case{"q", 44100, -1e30f, 0.1f}, taper_case{"q", 44100, -kInf, 0.1f},
+                      taper_case{"q", 44100, kInf, 1.0f}));
+
+TEST(BandClamps, QNeverReachesZero) {
+  biquad band;
+  for (float q : {0.0f, 1e-38f, 0.05f}) {
+    band.set_q(q);
+    EXPECT_EQ(band.get_q(), 0.1f) << q;
+  }
+  band.set_q(-1.0f);
+  EXPECT_EQ(band.get_q(), 1.0f);
+  band.set_q(0.1f);
+  EXPECT_EQ(band.get_q(), 0.1f);
+}
 
 TEST(BandClamps, SampleRateAndFrequency) {
   biquad band;

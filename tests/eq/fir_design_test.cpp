@@ -1,14 +1,20 @@
 // The filter bank: construction, the row/channel setters, the FIR design in both
 // phases, the windows and their messages, and destruction.
 #include <gtest/gtest.h>
+#include <xmmintrin.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "biquad.h"
@@ -329,6 +335,96 @@ TEST_P(FirDesign, MinimumPhaseUsesFullGainAndTheFallingHalfWindow) {
 }
 
 TESSARY_AT_EVERY_LEVEL(FirDesign);
+
+// ---------------------------------------------------------------------------------------
+
+// Normalised band values as a hostile preset may hold them, given to all five bands.
+struct hostile_case {
+  const char* what;
+  float rate;
+  float on, freq, gain, q;
+};
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+const hostile_case kHostile[] = {
+    {"Q whose taper underflows to 0", 44100, 1, 0.5f, 1, -18.5f},
+    {"huge negative Q", 44100, 1, 0.3f, 0, -1e30f},
+    {"Q of minus infinity", 48000, 1, 0.7f, 1, -kInf},
+    // Q = 1e-5: w0 rounds to just above pi at half the rate, and the poles leave the unit circle.
+    {"tiny Q at half the rate", 32000, 1, 1, 1, -2},
+    {"lowest Q at the lowest rate", 40, 1, 1, 1, 0},
+    {"Q not a number", 44100, 1, 0.6f, 1, kNaN},
+    {"infinite Q", 44100, 1, 0.6f, 0, kInf},
+    {"huge Q", 96000, 1, 0.6f, 1, 1e30f},
+    {"gain and frequency not numbers", 44100, 1, kNaN, kNaN, 0.5f},
+    {"infinite gain and frequency", 44100, 1, kInf, kInf, 0.5f},
+    {"negative infinite gain and frequency", 192000, 1, -kInf, -kInf, 0.2f},
+    {"huge values everywhere", 44100, 1e30f, 1e30f, 1e30f, 1e30f},
+    {"on not a number", 44100, kNaN, 0.5f, 1, -18.5f},
+    {"on infinite", 44100, kInf, 0.5f, 1, -18.5f},
+};
+
+void PrintTo(const hostile_case& c, std::ostream* os) { *os << c.what; }
+
+// The float environment of the plug-in's host threads while the test lives: denormals are zero and results
+// flush to zero, so that 10^(2x)/10 for x = -18.5 is exactly 0.
+class host_float_environment {
+ public:
+  host_float_environment() : saved_(_mm_getcsr()) {
+    uint32_t previous_mask = 0;
+    dsp_set_daz_mode(1);
+    dsp_set_ftz_mode(1, &previous_mask);
+  }
+  ~host_float_environment() { _mm_setcsr(saved_); }
+  host_float_environment(const host_float_environment&) = delete;
+  host_float_environment& operator=(const host_float_environment&) = delete;
+
+ private:
+  unsigned int saved_;
+};
+
+class HostileBands : public ::testing::TestWithParam<std::tuple<int, hostile_case>> {};
+
+// Whatever values a preset gives the bands, every mode of every band class designs a finite FIR, in both
+// phases and at the longest length (where a slowly growing filter would overflow).
+TEST_P(HostileBands, DesignAFiniteFir) {
+  const scoped_level level(std::get<0>(GetParam()));
+  const host_float_environment environment;
+  const hostile_case& c = std::get<1>(GetParam());
+  for (float mode : {0.0f, 0.5f, 1.0f, kNaN, 1e30f}) {
+    fir_cascaded_biquad bank(5, static_cast<int>(c.rate), 2);
+    bank.set_sample_rate(static_cast<int>(c.rate));
+    for (int row = 0; row < 5; ++row) {
+      bank.set_on(row, -1, c.on);
+      bank.set_frequency_normalised(row, -1, c.freq);
+      bank.set_gain_normalised(row, -1, c.gain);
+      bank.set_q_normalised(row, -1, c.q);
+      bank.set_mode_normalised(row, -1, mode);
+    }
+    for (bool linear_phase : {true, false}) {
+      fir_buffers fir(2, kMax);
+      bank.get_coeffs(fir.out(), kMax, linear_phase);
+      for (int ch = 0; ch < 2; ++ch) {
+        const auto bad = std::find_if(fir.data[ch].begin(), fir.data[ch].end(), [](float x) { return !std::isfinite(x); });
+        ASSERT_TRUE(bad == fir.data[ch].end())
+            << "mode " << mode << (linear_phase ? " linear" : " minimum") << " phase, channel " << ch << ": tap "
+            << (bad - fir.data[ch].begin()) << " is " << *bad;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, HostileBands,
+                         ::testing::Combine(::testing::Range(0, DSP_LEVEL_COUNT), ::testing::ValuesIn(kHostile)),
+                         [](const auto& info) {
+                           std::string name = std::string(kLevelName[std::get<0>(info.param)]) + "_" +
+                                              std::get<1>(info.param).what;
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
 
 // ---------------------------------------------------------------------------------------
 
