@@ -286,6 +286,14 @@ void win32_set_message_box_handler(win32_message_box_handler handler, void* cont
 // The answer MessageBoxA gives without a handler for a box of this type.
 int win32_default_message_box_answer(UINT type);
 
+// Holds a hive's write lock (HKEY_CURRENT_USER or HKEY_LOCAL_MACHINE) for the calling thread until the matching
+// win32_unlock_registry_hive. Meanwhile writes to that hive from other threads and processes wait and the
+// holder's own go through, so a read, a change and a write between the two are one step for every other
+// writer. Calls nest. FALSE when the lock cannot be had (no root folder, or its registry folder or lock file
+// cannot be made).
+BOOL win32_lock_registry_hive(HKEY hive);
+void win32_unlock_registry_hive(HKEY hive);
+
 // The root folder R (see above), without a trailing separator; empty when no root can be found.
 // Returns the length, or 0 when `size` is too small or no root can be found.
 size_t win32_root_folder(char* buffer, size_t size);

@@ -19,7 +19,12 @@
 // Every call reads the file afresh, so several processes see each other's writes. A write takes an advisory
 // lock (flock on HK??.reg.lock), reads the hive, changes it, writes a temporary file and renames it over the
 // hive: a reader sees the old or the new hive, never a part of one, and two writers never lose each other's
-// values. A hive that cannot be read or parsed fails the call and is never overwritten.
+// values. A thread may hold that lock across several calls (win32_lock_registry_hive), which makes a read,
+// a change and a write one step for every other writer. A hive that cannot be read or parsed, or is not a
+// regular file, fails the call and is never overwritten.
+//
+// The file is organised as the text form (values, keys and hives with their name index; parse and
+// serialise), the store (loading, the locks, the locked replace) and the Reg* calls on top.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -32,6 +37,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "win32.h"
@@ -52,13 +59,76 @@ struct reg_value {
   std::string data;
 };
 
+// Names ignore case. The indexes map a name folded to lower case to its place, so that a hive of any size is
+// parsed and searched in linear time.
+std::string folded(std::string_view name);
+bool same_name(std::string_view a, std::string_view b);
+
 struct reg_key {
   std::string path;
-  std::vector<reg_value> values;
+  std::vector<reg_value> values;  // in the order they stand in the hive
+  // Built once the key holds kIndexedFrom values; fewer are searched in turn, which is quicker for the few
+  // values a key normally has.
+  std::unordered_map<std::string, size_t> value_index;
+  static constexpr size_t kIndexedFrom = 16;
+
+  reg_value* find_value(std::string_view name) {
+    const size_t at = position(name);
+    return at == values.size() ? nullptr : &values[at];
+  }
+  // Replaces the value of that name (its name as written included), or adds it at the end.
+  void set_value(reg_value value) {
+    const size_t at = position(value.name);
+    if (at < values.size()) {
+      values[at] = std::move(value);
+      return;
+    }
+    values.push_back(std::move(value));
+    if (!value_index.empty())
+      value_index.emplace(folded(values.back().name), at);
+    else if (values.size() >= kIndexedFrom)
+      reindex();
+  }
+  bool erase_value(std::string_view name) {
+    const size_t at = position(name);
+    if (at == values.size()) return false;
+    values.erase(values.begin() + static_cast<std::ptrdiff_t>(at));
+    reindex();
+    return true;
+  }
+
+ private:
+  // The place of the value of that name, or values.size().
+  size_t position(std::string_view name) const {
+    if (value_index.empty()) {
+      for (size_t i = 0; i < values.size(); ++i)
+        if (same_name(values[i].name, name)) return i;
+      return values.size();
+    }
+    const auto it = value_index.find(folded(name));
+    return it == value_index.end() ? values.size() : it->second;
+  }
+  void reindex() {
+    value_index.clear();
+    if (values.size() < kIndexedFrom) return;
+    for (size_t i = 0; i < values.size(); ++i) value_index.emplace(folded(values[i].name), i);
+  }
 };
 
 struct hive {
-  std::vector<reg_key> keys;
+  std::vector<reg_key> keys;  // in the order they stand in the hive
+  std::unordered_map<std::string, size_t> key_index;
+
+  reg_key* find_key(std::string_view path) {
+    const auto it = key_index.find(folded(path));
+    return it == key_index.end() ? nullptr : &keys[it->second];
+  }
+  // The key of that path, added at the end when the hive has no section for it.
+  reg_key& key(std::string_view path) {
+    const auto [at, added] = key_index.try_emplace(folded(path), keys.size());
+    if (added) keys.push_back({std::string(path), {}, {}});
+    return keys[at->second];
+  }
 };
 
 struct open_key {
@@ -71,6 +141,12 @@ struct open_key {
 // ---- names ----
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string folded(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = lower(c);
+  return out;
+}
 
 bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -88,6 +164,7 @@ bool has_control(std::string_view text) {
 // Joins and tidies a key path: no leading, trailing or doubled backslashes.
 std::string join_path(std::string_view parent, std::string_view child) {
   std::string out;
+  out.reserve(parent.size() + child.size() + 1);
   auto add = [&out](std::string_view part) {
     for (char c : part) {
       if (c == '\\' && (out.empty() || out.back() == '\\')) continue;
@@ -101,27 +178,15 @@ std::string join_path(std::string_view parent, std::string_view child) {
   return out;
 }
 
-reg_key* find_key(hive& h, std::string_view path) {
-  for (auto& key : h.keys)
-    if (same_name(key.path, path)) return &key;
-  return nullptr;
-}
-
-// A key exists when a section names it or one of its subkeys.
-bool key_exists(const hive& h, std::string_view path) {
+// A key exists when a section names it or one of its subkeys (one pass over the sections).
+bool key_exists(hive& h, std::string_view path) {
+  if (h.find_key(path)) return true;
   for (const auto& key : h.keys) {
-    if (same_name(key.path, path)) return true;
     if (key.path.size() > path.size() && key.path[path.size()] == '\\' &&
         same_name(std::string_view(key.path).substr(0, path.size()), path))
       return true;
   }
   return false;
-}
-
-reg_value* find_value(reg_key& key, std::string_view name) {
-  for (auto& value : key.values)
-    if (same_name(value.name, name)) return &value;
-  return nullptr;
 }
 
 // ---- the text form ----
@@ -276,25 +341,26 @@ bool parse_data(std::string_view text, reg_value& value) {
 
 std::optional<hive> parse(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // editors may save with a UTF-8 mark
-  std::vector<std::string> lines;
-  {
-    size_t begin = 0;
-    while (begin < text.size()) {
-      size_t end = text.find('\n', begin);
-      if (end == std::string_view::npos) end = text.size();
-      std::string line(text.substr(begin, end - begin));
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(std::move(line));
-      begin = end + 1;
-    }
+  std::vector<std::string_view> lines;
+  size_t sections = 0;
+  for (size_t begin = 0; begin < text.size();) {
+    size_t end = text.find('\n', begin);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(begin, end - begin);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
+    sections += line.starts_with('[');
+    begin = end + 1;
   }
   hive h;
+  h.keys.reserve(sections);
+  h.key_index.reserve(sections);
   bool seen_header = false;
-  reg_key* current = nullptr;
+  reg_key* current = nullptr;  // refound after each section, which may move the keys
   for (size_t i = 0; i < lines.size(); ++i) {
-    std::string line = lines[i];
+    const std::string_view line = lines[i];
     const size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == ';') continue;
+    if (first == std::string_view::npos || line[first] == ';') continue;
     if (!seen_header) {
       if (line != kHeader) return std::nullopt;
       seen_header = true;
@@ -304,13 +370,9 @@ std::optional<hive> parse(std::string_view text) {
       const size_t last = line.find_last_not_of(" \t");
       // "[-KEY]" deletes a key in a regedit import; in a store it is simply a key whose name starts with '-'.
       if (line[last] != ']' || last < 2) return std::nullopt;
-      const std::string path = join_path("", std::string_view(line).substr(1, last - 1));
+      const std::string path = join_path("", line.substr(1, last - 1));
       if (path.empty()) return std::nullopt;
-      current = find_key(h, path);
-      if (!current) {
-        h.keys.push_back({path, {}});
-        current = &h.keys.back();
-      }
+      current = &h.key(path);
       continue;
     }
     if (!current) return std::nullopt;
@@ -322,20 +384,21 @@ std::optional<hive> parse(std::string_view text) {
       return std::nullopt;
     }
     if (pos >= line.size() || line[pos] != '=') return std::nullopt;
-    std::string data = line.substr(pos + 1);
-    // Hex lists may be wrapped: a trailing backslash joins the next line.
-    while (data.starts_with("hex") && !data.empty() && data.back() == '\\') {
-      data.pop_back();
-      if (++i >= lines.size()) return std::nullopt;
-      const std::string& next = lines[i];
-      const size_t start = next.find_first_not_of(" \t");
-      if (start != std::string::npos) data += next.substr(start);
+    std::string_view data = line.substr(pos + 1);
+    std::string joined;  // a hex list wrapped over several lines: a trailing backslash joins the next one
+    if (data.starts_with("hex") && data.ends_with('\\')) {
+      joined = data;
+      while (joined.ends_with('\\')) {
+        joined.pop_back();
+        if (++i >= lines.size()) return std::nullopt;
+        const std::string_view next = lines[i];
+        const size_t start = next.find_first_not_of(" \t");
+        if (start != std::string_view::npos) joined += next.substr(start);
+      }
+      data = joined;
     }
     if (!parse_data(data, value)) return std::nullopt;
-    if (reg_value* existing = find_value(*current, value.name))
-      *existing = std::move(value);
-    else
-      current->values.push_back(std::move(value));
+    current->set_value(std::move(value));  // a later line of the same name wins
   }
   if (!seen_header) return std::nullopt;
   return h;
@@ -350,14 +413,17 @@ std::string registry_folder() {
 
 std::string hive_file(hive_id which) { return which == hklm ? "HKLM.reg" : "HKCU.reg"; }
 
-// Loads a hive. A missing file is an empty hive (`existed` false).
-LSTATUS load(hive_id which, hive& out, bool* existed = nullptr) {
+// Every file of the store is opened without blocking: a FIFO or a device in a hive's place must fail the call,
+// not wait for a writer for ever.
+constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+// Loads a hive. A missing file is an empty hive; anything but a regular file is a malformed one.
+LSTATUS load(hive_id which, hive& out) {
   out = hive{};
-  if (existed) *existed = false;
   const std::string folder = registry_folder();
   if (folder.empty()) return ERROR_FILE_NOT_FOUND;
   const std::string path = folder + "/" + hive_file(which);
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open(path.c_str(), O_RDONLY | kOpenFlags);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return ERROR_SUCCESS;
     return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_READ_FAULT;
@@ -389,7 +455,6 @@ LSTATUS load(hive_id which, hive& out, bool* existed = nullptr) {
   std::optional<hive> parsed = parse(text);
   if (!parsed) return ERROR_BADDB;
   out = std::move(*parsed);
-  if (existed) *existed = true;
   return ERROR_SUCCESS;
 }
 
@@ -404,42 +469,70 @@ bool write_whole(int fd, const std::string& text) {
   return true;
 }
 
-// Holds the hive's advisory write lock for its lifetime.
-class write_lock {
- public:
-  explicit write_lock(const std::string& path) {
-    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0) return;
-    while (flock(fd_, LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        close(fd_);
-        fd_ = -1;
-        return;
-      }
+// ---- the locks ----
+
+// A hive's lock file, its folder made; empty when there is no root or the folder cannot be made.
+std::string lock_file(hive_id which) {
+  const std::string folder = registry_folder();
+  if (folder.empty() || !win32_detail::make_folders(folder)) return {};
+  return folder + "/" + hive_file(which) + ".lock";
+}
+
+// Takes the advisory lock of a lock file, waiting for other holders; the descriptor that holds it, or -1.
+// Separate descriptors exclude each other, so threads of one process wait for each other too.
+int take_lock(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | kOpenFlags, 0644);
+  if (fd < 0) return -1;
+  while (flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      close(fd);
+      return -1;
     }
   }
+  return fd;
+}
+
+void drop_lock(int fd) {
+  flock(fd, LOCK_UN);
+  close(fd);
+}
+
+// A lock the calling thread holds through win32_lock_registry_hive, per hive: the thread's own writes to that
+// hive run under it instead of waiting for it.
+struct held_lock {
+  std::string path;
+  int fd = -1;
+  int depth = 0;
+};
+thread_local held_lock held_locks[2];
+
+// Holds a hive's write lock for its lifetime, or uses the one the calling thread already holds.
+class write_lock {
+ public:
+  write_lock(hive_id which, const std::string& path) {
+    const held_lock& held = held_locks[which];
+    borrowed_ = held.depth > 0 && held.path == path;
+    if (!borrowed_) fd_ = take_lock(path);
+  }
   ~write_lock() {
-    if (fd_ >= 0) {
-      flock(fd_, LOCK_UN);
-      close(fd_);
-    }
+    if (fd_ >= 0) drop_lock(fd_);
   }
   write_lock(const write_lock&) = delete;
   write_lock& operator=(const write_lock&) = delete;
-  bool held() const { return fd_ >= 0; }
+  bool held() const { return borrowed_ || fd_ >= 0; }
 
  private:
   int fd_ = -1;
+  bool borrowed_ = false;
 };
 
 // Reads, changes and replaces a hive under its lock. `change` returns ERROR_SUCCESS to have the hive written,
 // or a failure to leave it alone.
 template <typename Change>
 LSTATUS modify(hive_id which, Change change) {
-  const std::string folder = registry_folder();
-  if (folder.empty() || !win32_detail::make_folders(folder)) return ERROR_ACCESS_DENIED;
-  const std::string path = folder + "/" + hive_file(which);
-  write_lock lock(path + ".lock");
+  const std::string lock_path = lock_file(which);
+  if (lock_path.empty()) return ERROR_ACCESS_DENIED;
+  write_lock lock(which, lock_path);
   if (!lock.held()) return ERROR_ACCESS_DENIED;
 
   hive h;
@@ -449,8 +542,9 @@ LSTATUS modify(hive_id which, Change change) {
   if (!write_needed) return ERROR_SUCCESS;
 
   const std::string text = serialise(h);
+  const std::string path = registry_folder() + "/" + hive_file(which);
   const std::string temporary = path + ".tmp" + std::to_string(getpid());
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | kOpenFlags, 0644);
   if (fd < 0) return ERROR_ACCESS_DENIED;
   const bool written = write_whole(fd, text) && fsync(fd) == 0;
   if (close(fd) != 0 || !written || rename(temporary.c_str(), path.c_str()) != 0) {
@@ -524,7 +618,7 @@ LSTATUS WINAPI RegCreateKeyExA(HKEY key, LPCSTR sub_key, DWORD, LPSTR, DWORD, RE
     if (key_exists(h, path)) {
       write_needed = false;
     } else {
-      h.keys.push_back({path, {}});
+      h.key(path);
       created = true;
     }
     return ERROR_SUCCESS;
@@ -543,9 +637,9 @@ LSTATUS WINAPI RegQueryValueExA(HKEY key, LPCSTR value_name, LPDWORD, LPDWORD ty
   if ((access & KEY_QUERY_VALUE) == 0) return ERROR_ACCESS_DENIED;
   hive h;
   if (LSTATUS loaded = load(which, h); loaded != ERROR_SUCCESS) return loaded;
-  reg_key* found_key = find_key(h, path);
+  reg_key* found_key = h.find_key(path);
   if (!found_key) return key_exists(h, path) || path.empty() ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
-  reg_value* value = find_value(*found_key, value_name ? value_name : "");
+  reg_value* value = found_key->find_value(value_name ? value_name : "");
   if (!value) return ERROR_FILE_NOT_FOUND;
   if (type) *type = value->type;
   const auto size = static_cast<DWORD>(value->data.size());
@@ -571,17 +665,13 @@ LSTATUS WINAPI RegSetValueExA(HKEY key, LPCSTR value_name, DWORD, DWORD type, co
   if ((access & KEY_SET_VALUE) == 0 || path.empty()) return ERROR_ACCESS_DENIED;
   const std::string bytes(reinterpret_cast<const char*>(data), data ? data_size : 0);
   return modify(which, [&](hive& h, bool&) {
-    reg_key* target = find_key(h, path);
-    if (!target) {
-      if (!key_exists(h, path)) return ERROR_KEY_DELETED;
-      h.keys.push_back({path, {}});
-      target = &h.keys.back();
-    }
-    if (reg_value* existing = find_value(*target, name)) {
-      existing->type = type;
+    if (!key_exists(h, path)) return ERROR_KEY_DELETED;
+    reg_key& target = h.key(path);
+    if (reg_value* existing = target.find_value(name)) {
+      existing->type = type;  // the name keeps the case it was first written in
       existing->data = bytes;
     } else {
-      target->values.push_back({name, type, bytes});
+      target.set_value({name, type, bytes});
     }
     return ERROR_SUCCESS;
   });
@@ -595,18 +685,12 @@ LSTATUS WINAPI RegDeleteValueA(HKEY key, LPCSTR value_name) {
   if (!resolve(key, nullptr, which, path, &access)) return ERROR_INVALID_HANDLE;
   if ((access & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
   return modify(which, [&](hive& h, bool& write_needed) {
-    reg_key* target = find_key(h, path);
-    if (!target) {
+    reg_key* target = h.find_key(path);
+    if (!target || !target->erase_value(name)) {
       write_needed = false;
       return ERROR_FILE_NOT_FOUND;
     }
-    for (auto it = target->values.begin(); it != target->values.end(); ++it) {
-      if (same_name(it->name, name)) {
-        target->values.erase(it);
-        return ERROR_SUCCESS;
-      }
-    }
-    return ERROR_FILE_NOT_FOUND;
+    return ERROR_SUCCESS;
   });
 }
 
@@ -617,6 +701,30 @@ LSTATUS WINAPI RegCloseKey(HKEY key) {
   open->magic = 0;
   delete open;
   return ERROR_SUCCESS;
+}
+
+BOOL win32_lock_registry_hive(HKEY key) {
+  if (key != HKEY_CURRENT_USER && key != HKEY_LOCAL_MACHINE) return FALSE;
+  const hive_id which = key == HKEY_CURRENT_USER ? hkcu : hklm;
+  held_lock& held = held_locks[which];
+  if (held.depth > 0) {
+    ++held.depth;
+    return TRUE;
+  }
+  const std::string lock_path = lock_file(which);
+  if (lock_path.empty()) return FALSE;
+  const int fd = take_lock(lock_path);
+  if (fd < 0) return FALSE;
+  held = {lock_path, fd, 1};
+  return TRUE;
+}
+
+void win32_unlock_registry_hive(HKEY key) {
+  if (key != HKEY_CURRENT_USER && key != HKEY_LOCAL_MACHINE) return;
+  held_lock& held = held_locks[key == HKEY_CURRENT_USER ? hkcu : hklm];
+  if (held.depth == 0 || --held.depth > 0) return;
+  drop_lock(held.fd);
+  held = held_lock{};
 }
 
 }  // extern "C"

@@ -101,8 +101,7 @@ void VST_Plugin::construct_guarded() {
 }
 
 void VST_Plugin::count_runs() {
-  set_runs_setting(get_runs_setting() + 1);
-  if (get_runs_setting() % 30 != 0) return;
+  if (increment_runs_setting() % 30 != 0) return;
   const int answer = MessageBoxA(message_window, kDonationText, kMessageTitle,
                                  MB_OKCANCEL | MB_ICONINFORMATION | MB_SETFOREGROUND);
   if (answer == IDOK) ShellExecuteA(message_window, "open", kDonationPage, nullptr, nullptr, SW_SHOWNORMAL);

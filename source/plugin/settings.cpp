@@ -97,6 +97,21 @@ void write_number(const char* name, int value, int open_step, int set_step, void
     raise(set_step);
 }
 
+// Holds the per-user hive's write lock while it lives. When the lock cannot be had (the per-user folder cannot
+// be written), the steps under it still run and the write fails with its own number.
+class user_hive_lock {
+ public:
+  user_hive_lock() : held_(win32_lock_registry_hive(HKEY_CURRENT_USER) != FALSE) {}
+  ~user_hive_lock() {
+    if (held_) win32_unlock_registry_hive(HKEY_CURRENT_USER);
+  }
+  user_hive_lock(const user_hive_lock&) = delete;
+  user_hive_lock& operator=(const user_hive_lock&) = delete;
+
+ private:
+  const bool held_;
+};
+
 }  // namespace
 
 bool get_install_dir(std::string& dir) {
@@ -121,6 +136,13 @@ int get_runs_setting() {
 bool set_runs_setting(int runs) {
   write_number("Runs", runs, 4, 5, fail_runs);
   return true;
+}
+
+int increment_runs_setting() {
+  // Two instances starting together must not both read n and write n + 1.
+  const user_hive_lock lock;
+  set_runs_setting(get_runs_setting() + 1);
+  return get_runs_setting();
 }
 
 bool set_latency_setting(int latency) {

@@ -22,3 +22,8 @@ int get_runs_setting();
 // Write the number as decimal digits (REG_SZ, no terminating zero) to the per-user key.
 bool set_runs_setting(int runs);
 bool set_latency_setting(int latency);
+
+// One start of the run counter: get_runs_setting, add 1, set_runs_setting, get_runs_setting again, as one step
+// for every other instance (under the per-user hive's write lock), so instances that start together lose no
+// count. Returns the value read back; failures are those of the three calls, in that order.
+int increment_runs_setting();

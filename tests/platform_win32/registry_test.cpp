@@ -1,10 +1,17 @@
 // The registry on text hives: the stored form, exact bytes and types, malformed hives, concurrent writers.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "temp_root.h"
@@ -220,6 +227,154 @@ TEST_F(Registry, HiveBrokenUnderAnOpenKey) {
   EXPECT_EQ(RegQueryValueExA(key, "Runs", nullptr, nullptr, nullptr, &size), ERROR_BADDB);
   EXPECT_EQ(set(key, "Runs", REG_SZ, "2"), ERROR_BADDB);
   EXPECT_EQ(root.read("registry/HKCU.reg"), "\x7f" "ELF");
+  RegCloseKey(key);
+}
+
+// Runs `call` on a thread of its own and waits for it with a generous deadline. A call that is still blocked
+// then is released by `unblock` so that the thread can be joined, and the wait counts as failed.
+bool finishes(const std::function<void()>& call, const std::function<void()>& unblock) {
+  std::mutex mutex;
+  std::condition_variable done_changed;
+  bool done = false;
+  std::thread thread([&] {
+    call();
+    std::lock_guard lock(mutex);
+    done = true;
+    done_changed.notify_all();
+  });
+  bool in_time = false;
+  {
+    std::unique_lock lock(mutex);
+    in_time = done_changed.wait_for(lock, std::chrono::seconds(30), [&] { return done; });
+  }
+  if (!in_time) unblock();
+  thread.join();
+  return in_time;
+}
+
+// A FIFO, a folder or a device in place of a hive, or of its temporary file, fails the call at once as a
+// malformed hive does, and is left as it is.
+TEST_F(Registry, NonRegularFilesFailWithoutBlocking) {
+  const struct {
+    const char* what;
+    const char* file;
+    void (*make)(const std::string& path);
+    LSTATUS read_status, write_status;
+  } cases[] = {
+      {"FIFO as the hive", "registry/HKCU.reg", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+       ERROR_BADDB, ERROR_BADDB},
+      {"folder as the hive", "registry/HKCU.reg", [](const std::string& p) { std::filesystem::create_directory(p); },
+       ERROR_BADDB, ERROR_BADDB},
+      {"device as the hive", "registry/HKCU.reg",
+       [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); }, ERROR_BADDB, ERROR_BADDB},
+      {"FIFO as the temporary file", "registry/HKCU.reg.tmp",
+       [](const std::string& p) { ASSERT_EQ(mkfifo((p + std::to_string(getpid())).c_str(), 0644), 0); },
+       ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(root.file("registry"));
+    std::filesystem::create_directories(root.file("registry"));
+    c.make(root.file(c.file));
+    LSTATUS read = ERROR_SUCCESS, write = ERROR_SUCCESS;
+    const auto call = [&] {
+      HKEY key = nullptr;
+      read = RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key);
+      write = RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+      if (write == ERROR_SUCCESS) RegCloseKey(key);
+    };
+    // A call blocked in the FIFO's open is let go, and so are the ones after it, while the test holds the
+    // other end.
+    std::vector<int> other_ends;
+    const auto unblock = [&] {
+      for (const std::string& fifo : {root.file(c.file), root.file(c.file) + std::to_string(getpid())})
+        other_ends.push_back(open(fifo.c_str(), O_RDWR | O_NONBLOCK));
+    };
+    const bool in_time = finishes(call, unblock);
+    for (int fd : other_ends) close(fd);
+    ASSERT_TRUE(in_time) << "a registry call blocked";
+    EXPECT_EQ(read, c.read_status);
+    EXPECT_EQ(write, c.write_status);
+  }
+}
+
+// A damaged hive of 30,000 sections (about 1 MB), some repeated, and a key of 6,000 values: every lookup
+// finds what the last line of each name says, and a write keeps every section and value in its place.
+// Parsing and lookup take time in proportion to the hive (the registry benchmark measures it).
+TEST_F(Registry, LargeDamagedHivesReadWhole) {
+  std::string text = "Windows Registry Editor Version 5.00\n";
+  for (int i = 0; i < 30000; ++i)
+    text += "\n[SOFTWARE\\Junk\\Key" + std::to_string(i % 25000) + "]\n\"V\"=\"" + std::to_string(i) + "\"\n";
+  text += std::string("\n[") + kKey + "]\n";
+  for (int i = 0; i < 6000; ++i) text += "\"Value" + std::to_string(i % 5000) + "\"=\"" + std::to_string(i) + "\"\n";
+  root.write("registry/HKCU.reg", text);
+
+  const auto check = [&] {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "software\\junk\\KEY24999", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(get(key, "v"), std::string("24999\0", 6));
+    RegCloseKey(key);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Junk\\Key5", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(get(key, "V"), std::string("25005\0", 6));  // the repeated section's line wins
+    RegCloseKey(key);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(get(key, "Value4999"), std::string("4999\0", 5));
+    EXPECT_EQ(get(key, "Value0"), std::string("5000\0", 5));
+    RegCloseKey(key);
+  };
+  check();
+
+  HKEY key = create(HKEY_CURRENT_USER);
+  ASSERT_EQ(set(key, "Runs", REG_SZ, "1"), ERROR_SUCCESS);
+  ASSERT_EQ(RegDeleteValueA(key, "Value7"), ERROR_SUCCESS);
+  EXPECT_EQ(get(key, "Value7"), "(missing)");
+  EXPECT_EQ(get(key, "Value8"), std::string("5008\0", 5));
+  RegCloseKey(key);
+  check();
+  const std::string written = root.read("registry/HKCU.reg");
+  EXPECT_NE(written.find("[SOFTWARE\\Junk\\Key0]\n\"V\"=\"25000\"\n\n[SOFTWARE\\Junk\\Key1]\n"), std::string::npos);
+  EXPECT_NE(written.find("\"Value4999\"=\"4999\"\n\"Runs\"=unterminated:\"1\"\n"), std::string::npos);
+}
+
+// A thread that holds a hive's lock writes through it (also nested); another process's write waits until
+// the lock is let go.
+TEST_F(Registry, HeldLockMakesOneStepOfSeveralCalls) {
+  HKEY key = create(HKEY_CURRENT_USER);
+  // The other process starts before the lock is taken (a child forked while it is held would share it).
+  int go[2], ready[2];
+  ASSERT_EQ(pipe(go), 0);
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    char byte = 0;
+    if (read(go[0], &byte, 1) != 1 || write(ready[1], &byte, 1) != 1) _exit(1);
+    _exit(set(key, "V", REG_SZ, "child") == ERROR_SUCCESS ? 0 : 1);
+  }
+  close(go[0]);
+  close(ready[1]);
+
+  ASSERT_TRUE(win32_lock_registry_hive(HKEY_CURRENT_USER));
+  ASSERT_TRUE(win32_lock_registry_hive(HKEY_CURRENT_USER));
+  EXPECT_FALSE(win32_lock_registry_hive(nullptr));
+  ASSERT_EQ(set(key, "V", REG_SZ, "held twice"), ERROR_SUCCESS);
+  win32_unlock_registry_hive(HKEY_CURRENT_USER);
+  ASSERT_EQ(set(key, "V", REG_SZ, "held once"), ERROR_SUCCESS);
+
+  char byte = 1;
+  ASSERT_EQ(write(go[1], &byte, 1), 1);
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);  // the child is about to write
+  close(go[1]);
+  close(ready[0]);
+  // Whenever the child's write comes, it cannot land while the lock is held.
+  EXPECT_EQ(get(key, "V"), "held once");
+  ASSERT_EQ(set(key, "V", REG_SZ, "parent"), ERROR_SUCCESS);
+  EXPECT_EQ(get(key, "V"), "parent");
+  win32_unlock_registry_hive(HKEY_CURRENT_USER);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(get(key, "V"), "child");
   RegCloseKey(key);
 }
 

@@ -1,6 +1,7 @@
 // The four registry settings: hive order, stored form, parsing, bounds and the numbered failures.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -263,6 +264,88 @@ TEST_F(Settings, CallsFromSeveralThreadsAtOnce) {
     });
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(wrong.load(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// One start's count: read, add 1, write, read back; the numbered failures in the order of the calls.
+TEST_F(Settings, IncrementCountsOnceAndNamesItsFailures) {
+  EXPECT_EQ(failure_of([] { increment_runs_setting(); }), runs_error(1)) << "no hives at all";
+  root.write_settings("HKLM", {{"Runs", "28"}});
+  EXPECT_EQ(increment_runs_setting(), 29);
+  DWORD type = REG_NONE;
+  EXPECT_EQ(stored(HKEY_CURRENT_USER, "Runs", &type), "29");
+  EXPECT_EQ(increment_runs_setting(), 30);
+  root.write_settings("HKCU", {{"Runs", "15999"}});
+  EXPECT_EQ(increment_runs_setting(), 0);  // 16000 is written and read back as 0
+  EXPECT_EQ(stored(HKEY_CURRENT_USER, "Runs", &type), "16000");
+  EXPECT_EQ(increment_runs_setting(), 1);
+
+  const std::string broken = "not a hive\n";
+  root.write("registry/HKCU.reg", broken);  // read from the machine, then the write fails
+  EXPECT_EQ(failure_of([] { increment_runs_setting(); }), runs_error(4));
+  EXPECT_EQ(root.read("registry/HKCU.reg"), broken);
+}
+
+// Processes that count at the same moment lose nothing: each increment is one step under the per-user
+// hive's lock. A pipe holds every child until all exist.
+TEST_F(Settings, ProcessesCountingTogetherLoseNoCount) {
+  constexpr int kProcesses = 8;
+  constexpr int kCounts = 30;
+  root.write_settings("HKLM", {{"Runs", "0"}});
+  int start[2];
+  ASSERT_EQ(pipe(start), 0);
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(start[1]);
+      char byte;
+      if (read(start[0], &byte, 1) != 0) _exit(2);  // released when the parent closes its end
+      int failures = 0;
+      for (int i = 0; i < kCounts; ++i) {
+        try {
+          increment_runs_setting();
+        } catch (const std::exception&) {
+          ++failures;
+        }
+      }
+      _exit(failures == 0 ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  close(start[0]);
+  close(start[1]);
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(get_runs_setting(), kProcesses * kCounts);
+}
+
+TEST_F(Settings, ThreadsCountingTogetherLoseNoCount) {
+  constexpr int kThreads = 4;
+  constexpr int kCounts = 25;
+  root.write_settings("HKLM", {{"Runs", "0"}});
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&failures] {
+      for (int i = 0; i < kCounts; ++i) {
+        try {
+          increment_runs_setting();
+        } catch (const std::exception&) {
+          ++failures;
+        }
+      }
+    });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(get_runs_setting(), kThreads * kCounts);
 }
 
 }  // namespace

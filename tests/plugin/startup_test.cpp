@@ -1,6 +1,13 @@
 // Start-up: the reported latency, the run counter and every start-up failure.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <condition_variable>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 
 #include "plugin_host.h"
 #include "scoped_env.h"
@@ -127,6 +134,91 @@ TEST(PluginStartup, MissingInstallDirIsReportedBeforeTheRunCounter) {
   { plugin_instance plugin; }
   EXPECT_FALSE(install.root.exists("registry/HKCU.reg"));  // Runs was never written
   EXPECT_EQ(install.messages().find("nvapi"), std::string::npos);
+}
+
+// Instances that start at the same moment in separate processes lose no count of Runs. The suite runs itself
+// again in each child with only this test selected; the children wait on a pipe that the parent closes once
+// all of them exist, then each starts the plug-in three times.
+TEST(PluginStartup, InstancesStartingTogetherLoseNoRun) {
+  constexpr int kProcesses = 8;
+  constexpr int kStarts = 3;  // 24 starts: no reminder
+  if (const char* start = getenv("TESSARY_START_PIPE")) {
+    char byte;
+    ASSERT_EQ(read(std::atoi(start), &byte, 1), 0);
+    for (int i = 0; i < kStarts; ++i) plugin_instance plugin;
+    return;
+  }
+  installation install;
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(length, 0);
+  self[length] = '\0';
+  int start[2];
+  ASSERT_EQ(pipe(start), 0);
+  ASSERT_EQ(fcntl(start[1], F_SETFD, FD_CLOEXEC), 0);  // only the parent holds the end that releases them
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      setenv("TESSARY_START_PIPE", std::to_string(start[0]).c_str(), 1);
+      execl(self, self, "--gtest_filter=PluginStartup.InstancesStartingTogetherLoseNoRun", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    children.push_back(child);
+  }
+  close(start[0]);
+  close(start[1]);
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_NE(install.root.read("registry/HKCU.reg").find("\"Runs\"=unterminated:\"24\"\n"), std::string::npos)
+      << install.root.read("registry/HKCU.reg");
+  EXPECT_EQ(install.messages(), "");
+}
+
+// A FIFO in place of a hive is a settings failure like a malformed hive: the start reports it and the
+// plug-in stays loaded and silent, instead of waiting for ever for a writer on the FIFO.
+TEST(PluginStartup, FifoInPlaceOfAHiveIsASettingsFailure) {
+  const struct {
+    const char* hive;
+    const char* message;
+  } cases[] = {{"registry/HKLM.reg", "Registry settings loading error #1."},
+               {"registry/HKCU.reg", "Registry settings loading error Runs #4."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hive);
+    installation install;
+    const std::string fifo = install.root.file(c.hive);
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::mutex mutex;
+    std::condition_variable started_changed;
+    bool started = false;
+    std::unique_ptr<plugin_instance> plugin;
+    std::thread host([&] {
+      auto instance = std::make_unique<plugin_instance>();
+      std::lock_guard lock(mutex);
+      plugin = std::move(instance);
+      started = true;
+      started_changed.notify_all();
+    });
+    bool in_time = false;
+    {
+      std::unique_lock lock(mutex);
+      in_time = started_changed.wait_for(lock, std::chrono::seconds(30), [&] { return started; });
+    }
+    // A start blocked in the FIFO's open is let go, and so are the opens after it, while the test holds the
+    // other end.
+    const int other_end = in_time ? -1 : open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    host.join();
+    if (other_end >= 0) close(other_end);
+    ASSERT_TRUE(in_time) << "the start blocked on the FIFO";
+    const std::string log = install.messages();
+    EXPECT_NE(log.find(c.message), std::string::npos) << log;
+    expect_locked(*plugin);
+  }
 }
 
 }  // namespace
