@@ -28,6 +28,13 @@ uint32_t le32(const unsigned char* p) {
 }
 
 // A channel mask of bit fields: only whole bytes (0xFF << 8k) or none.
+// A size the decoders accept: both sides positive, neither beyond kMaxImageSide, the area within
+// kMaxDecodedPixels. Checked before anything is allocated for the pixels.
+bool acceptable_size(int64_t width, int64_t height) {
+  return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
+         width * height <= kMaxDecodedPixels;
+}
+
 bool mask_shift(uint32_t mask, int& shift) {
   if (mask == 0) {
     shift = -1;
@@ -55,8 +62,7 @@ bool decode_png(const unsigned char* data, size_t size, decoded_image& out, std:
     if (error) *error = reason;
     return false;
   }
-  if (image.width == 0 || image.height == 0 || image.width > kMaxImageSide ||
-      image.height > kMaxImageSide) {
+  if (!acceptable_size(image.width, image.height)) {
     png_image_free(&image);
     return fail(error, "PNG size out of range");
   }
@@ -102,8 +108,7 @@ bool decode_bmp(const unsigned char* data, size_t size, decoded_image& out, std:
   if (planes != 1) return fail(error, "BMP planes not 1");
   const bool topDown = rawHeight < 0;
   const int64_t height = topDown ? -rawHeight : rawHeight;
-  if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide)
-    return fail(error, "BMP size out of range");
+  if (!acceptable_size(width, height)) return fail(error, "BMP size out of range");
 
   // Channel shifts for 24/32 bits: default B, G, R in the low three bytes.
   int rs = 16, gs = 8, bs = 0, as = -1;

@@ -12,6 +12,9 @@ namespace VSTGUI::detail {
 
 // Images larger than this on either side are refused (no artwork comes close).
 constexpr int32_t kMaxImageSide = 16384;
+// Nor do the decoders take an image of more pixels than this, so that no input makes them allocate more than
+// the artwork needs: the largest picture is 607 x 383 (232,481 pixels), the tallest knob strip 38 x 2470.
+constexpr int64_t kMaxDecodedPixels = int64_t{1} << 18;
 
 struct decoded_image {
   int32_t width = 0;

@@ -2,6 +2,8 @@
 // data is refused without reading outside it, and CBitmap finds resources by id.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "image_decode.h"
 #include "image_fixtures.h"
 #include "toolkit_internal.h"
@@ -120,6 +122,61 @@ TEST(PngDecoder, RefusesDamagedData) {
   flipped[40] ^= 0xFF;  // inside the image data: its checksum fails
   decoded_image img;
   EXPECT_FALSE(detail::decode_png(flipped.data(), flipped.size(), img, nullptr));
+}
+
+// A PNG whose header claims another size: its IHDR fields and their checksum rewritten.
+std::vector<unsigned char> with_declared_size(std::vector<unsigned char> png, uint32_t w, uint32_t h) {
+  auto put_be32 = [&png](size_t at, uint32_t x) {
+    for (int i = 0; i < 4; ++i) png[at + i] = static_cast<unsigned char>(x >> (24 - 8 * i));
+  };
+  put_be32(16, w);
+  put_be32(20, h);
+  uint32_t crc = 0xFFFFFFFFu;  // over the chunk type and data, bytes 12..28
+  for (size_t i = 12; i < 29; ++i) {
+    crc ^= png[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  put_be32(29, ~crc);
+  return png;
+}
+
+// The decoders take no image larger than the artwork needs, so no input makes them allocate more: a file
+// of a few dozen bytes that claims 16384 x 16384 pixels, or a small file that packs a large image, is
+// refused on its header's size, before any pixel memory is taken.
+TEST(PngDecoder, RefusesSizesBeyondTheArtworks) {
+  const auto tiny = make_png(1, 1, [](int, int) { return kRedCColor; });
+  const struct {
+    int w, h;
+    bool accepted;
+  } cases[] = {{607, 383, true},    {38, 2470, true},   {512, 512, true},      {16384, 16, true},
+               {513, 512, false},   {16384, 17, false}, {2048, 2048, false},   {16385, 1, false},
+               {16384, 16384, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+    decoded_image img;
+    std::string error;
+    const auto claimed = with_declared_size(tiny, static_cast<uint32_t>(c.w), static_cast<uint32_t>(c.h));
+    EXPECT_FALSE(detail::decode_png(claimed.data(), claimed.size(), img, &error));
+    EXPECT_EQ(error == "PNG size out of range", !c.accepted) << error;  // accepted sizes fail on the data
+    if (static_cast<int64_t>(c.w) * c.h > 2048 * 2048) continue;  // only its header is worth building
+    const auto whole = make_png(c.w, c.h, [](int, int) { return kBlueCColor; });
+    EXPECT_EQ(detail::decode_png(whole.data(), whole.size(), img, &error), c.accepted) << error;
+    if (c.accepted) {
+      EXPECT_EQ(img.pixels.size(), static_cast<size_t>(c.w) * c.h);
+    }
+  }
+  EXPECT_LT(tiny.size(), 100u);
+}
+
+TEST(BmpDecoder, RefusesSizesBeyondTheArtworks) {
+  for (const auto& [w, h, accepted] : {std::tuple{607, 383, true}, std::tuple{512, 513, false}}) {
+    SCOPED_TRACE(testing::Message() << w << " x " << h);
+    const auto bytes = make_bmp(w, h, 24, false, pattern);
+    decoded_image img;
+    std::string error;
+    EXPECT_EQ(detail::decode_bmp(bytes.data(), bytes.size(), img, &error), accepted);
+    EXPECT_EQ(error == "BMP size out of range", !accepted) << error;
+  }
 }
 
 TEST(BitmapResources, PngFirstThenBitmap) {
