@@ -27,7 +27,6 @@ uint32_t le32(const unsigned char* p) {
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-// A channel mask of bit fields: only whole bytes (0xFF << 8k) or none.
 // A size the decoders accept: both sides positive, neither beyond kMaxImageSide, the area within
 // kMaxDecodedPixels. Checked before anything is allocated for the pixels.
 bool acceptable_size(int64_t width, int64_t height) {
@@ -35,6 +34,7 @@ bool acceptable_size(int64_t width, int64_t height) {
          width * height <= kMaxDecodedPixels;
 }
 
+// A channel mask of bit fields: only whole bytes (0xFF << 8k) or none.
 bool mask_shift(uint32_t mask, int& shift) {
   if (mask == 0) {
     shift = -1;

@@ -1,7 +1,6 @@
 // The four registry settings: hive order, stored form, parsing, bounds and the numbered failures.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "processes.h"
 #include "settings.h"
 #include "temp_root.h"
 #include "win32.h"
@@ -290,40 +290,23 @@ TEST_F(Settings, IncrementCountsOnceAndNamesItsFailures) {
 }
 
 // Processes that count at the same moment lose nothing: each increment is one step under the per-user
-// hive's lock. A pipe holds every child until all exist.
+// hive's lock.
 TEST_F(Settings, ProcessesCountingTogetherLoseNoCount) {
   constexpr int kProcesses = 8;
   constexpr int kCounts = 30;
   root.write_settings("HKLM", {{"Runs", "0"}});
-  int start[2];
-  ASSERT_EQ(pipe(start), 0);
-  std::vector<pid_t> children;
-  for (int p = 0; p < kProcesses; ++p) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(start[1]);
-      char byte;
-      if (read(start[0], &byte, 1) != 0) _exit(2);  // released when the parent closes its end
-      int failures = 0;
-      for (int i = 0; i < kCounts; ++i) {
-        try {
-          increment_runs_setting();
-        } catch (const std::exception&) {
-          ++failures;
-        }
+  const int failed = run_together(kProcesses, [](int) {
+    int failures = 0;
+    for (int i = 0; i < kCounts; ++i) {
+      try {
+        increment_runs_setting();
+      } catch (const std::exception&) {
+        ++failures;
       }
-      _exit(failures == 0 ? 0 : 1);
     }
-    children.push_back(child);
-  }
-  close(start[0]);
-  close(start[1]);
-  for (pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+    return failures == 0 ? 0 : 1;
+  });
+  EXPECT_EQ(failed, 0);
   EXPECT_EQ(get_runs_setting(), kProcesses * kCounts);
 }
 

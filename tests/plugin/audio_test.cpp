@@ -6,6 +6,7 @@
 #include <random>
 #include <thread>
 
+#include "designed_fir.h"
 #include "fir_cascaded_biquad.h"
 #include "plugin_host.h"
 
@@ -33,27 +34,6 @@ std::vector<float> run(plugin_instance& plugin, const std::vector<float>& in, co
     at += n;
   }
   return left;
-}
-
-// The FIR the plug-in designs from its default program changed by `settings`, at `rate`.
-std::vector<float> designed_fir(const std::vector<std::pair<int, float>>& settings, int rate) {
-  fir_cascaded_biquad bank(5, rate, 1);
-  const float defaults[27] = {0.5f, 1, 0, 0, 0.2f, 0.5f, 0.5f, 0, 0, 0.4f, 0.5f, 0.5f, 0, 0, 0.6f, 0.5f,
-                              0.5f, 0, 0, 0.8f, 0.5f, 0.5f, 0, 0, 1.0f, 0.5f, 0.5f};
-  float params[27];
-  std::copy(defaults, defaults + 27, params);
-  for (auto [index, value] : settings) params[index] = value;
-  for (int band = 0; band < 5; ++band) {
-    bank.set_on(band, -1, params[5 * band + 2]);
-    bank.set_frequency_normalised(band, -1, params[5 * band + 4]);
-    bank.set_gain_normalised(band, -1, params[5 * band + 5]);
-    bank.set_q_normalised(band, -1, params[5 * band + 6]);
-    bank.set_mode_normalised(band, -1, params[5 * band + 3]);
-  }
-  std::vector<float> fir(kDelay);
-  float* out[1] = {fir.data()};
-  bank.get_coeffs(out, kDelay, true);
-  return fir;
 }
 
 class PluginAudio : public ::testing::Test {

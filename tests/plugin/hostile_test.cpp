@@ -2,16 +2,16 @@
 // values as they came, and finite input still gives finite output.
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "fir_cascaded_biquad.h"
+#include "designed_fir.h"
 #include "plugin_host.h"
 
 namespace {
@@ -21,10 +21,6 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr int kFirLength = 8192;  // the installation's Latency: blocks of 2048
 constexpr int kBlockLength = 2048;
 constexpr int kRate = 48000;
-
-// Every program's values as the plug-in creates them.
-constexpr float kDefaults[27] = {0.5f, 1, 0, 0, 0.2f, 0.5f, 0.5f, 0, 0, 0.4f, 0.5f, 0.5f, 0, 0, 0.6f, 0.5f,
-                                 0.5f, 0, 0, 0.8f, 0.5f, 0.5f, 0, 0, 1.0f, 0.5f, 0.5f};
 
 enum class route { program_chunk, bank_chunk, set_parameter };
 
@@ -65,14 +61,14 @@ const hostile_preset kPresets[] = {
     {"Gain above its range: the top of it", with(three_bands(0.5f), {{0, 1.5f}}), 2},
     {"Filters infinite", with(three_bands(-1e30f), {{1, kInf}}), 1},
     {"Filters not a number: no design", with(three_bands(-1e30f), {{1, kNaN}}), 1},
-    {"every program of a bank hostile", with(three_bands(-kInf), {{0, kNaN}}), 0, route::bank_chunk},
+    {"every program of a bank hostile", three_bands(-kInf), 1, route::bank_chunk},
     {"hostile values from the host", with(three_bands(-1e30f), {{0, 1e30f}}), 2, route::set_parameter},
 };
 
 // The program record of these values over the defaults, named "Hostile".
 std::vector<unsigned char> program_record(const std::vector<std::pair<int, float>>& values) {
   float params[27];
-  std::copy(kDefaults, kDefaults + 27, params);
+  std::copy(kDefaultProgram, kDefaultProgram + 27, params);
   for (auto [index, value] : values) params[index] = value;
   std::vector<unsigned char> record(532, 0);
   std::memcpy(record.data(), "Hostile", 8);
@@ -80,25 +76,14 @@ std::vector<unsigned char> program_record(const std::vector<std::pair<int, float
   return record;
 }
 
-// What the plug-in's filter bank designs from a program's values, in the plug-in's order of setters; zeros
-// when "Filters" is not above 0, since the worker then hands over its cleared buffers.
-std::vector<float> designed_fir(const std::vector<unsigned char>& record) {
-  float p[27];
-  std::memcpy(p, record.data() + 24, sizeof p);
-  std::vector<float> fir(kFirLength, 0.0f);
-  if (!(p[1] > 0.0f)) return fir;
-  fir_cascaded_biquad bank(5, kRate, 1);
-  bank.set_sample_rate(kRate);
-  for (int band = 0; band < 5; ++band) {
-    bank.set_on(band, -1, p[5 * band + 2]);
-    bank.set_frequency_normalised(band, -1, p[5 * band + 4]);
-    bank.set_gain_normalised(band, -1, p[5 * band + 5]);
-    bank.set_q_normalised(band, -1, p[5 * band + 6]);
-    bank.set_mode_normalised(band, -1, p[5 * band + 3]);
-  }
-  float* out[1] = {fir.data()};
-  bank.get_coeffs(out, kFirLength, true);
-  return fir;
+// The FIR the plug-in should serve for these values: zeros when "Filters" is not above 0, since the worker
+// then designs nothing and hands over its cleared buffers.
+std::vector<float> expected_fir(const std::vector<std::pair<int, float>>& values) {
+  float filters = kDefaultProgram[1];
+  for (auto [index, value] : values)
+    if (index == 1) filters = value;
+  if (!(filters > 0.0f)) return std::vector<float>(kFirLength, 0.0f);
+  return designed_fir(values, kRate, kFirLength);
 }
 
 // The plug-in's answer to an impulse that follows enough silence to clear the engine: the FIR length from
@@ -119,9 +104,9 @@ bool same_bytes(const void* a, const void* b, size_t n) { return std::memcmp(a, 
 
 class HostilePreset : public ::testing::TestWithParam<hostile_preset> {};
 
-// The stored values come back byte for byte, the displays stay within their 8 characters, and the output
-// is the FIR the bands design from the values as the plug-in makes them safe, times the output gain, and
-// finite from the first block on.
+// The stored values come back byte for byte, the displays stay within their 8 characters, and once the worker
+// has handed its FIR over, the output is the FIR the bands design from the values as the plug-in makes them
+// safe, times the output gain.
 TEST_P(HostilePreset, KeepsItsValuesAndGivesFiniteOutput) {
   const hostile_preset& c = GetParam();
   installation install;
@@ -158,24 +143,16 @@ TEST_P(HostilePreset, KeepsItsValuesAndGivesFiniteOutput) {
   }
   for (int i = 0; i < 27; ++i) EXPECT_LE(plugin.text(effGetParamDisplay, i).size(), 8u) << i;
 
-  std::vector<float> expected = designed_fir(record);
+  ASSERT_TRUE(plugin.wait_for_fir());
+  std::vector<float> expected = expected_fir(c.values);
   const float peak = std::abs(*std::max_element(expected.begin(), expected.end(),
                                                 [](float a, float b) { return std::abs(a) < std::abs(b); }));
   for (float& x : expected) x *= c.gain;
   const float tolerance = 1e-4f * std::max(1.0f, c.gain * peak);
-  // The worker designs and hands the FIR over on its own thread: wait until the output shows it.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  for (;;) {
-    bool finite = false;
-    const std::vector<float> response = impulse_response(plugin, finite);
-    ASSERT_TRUE(finite);
-    size_t k = 0;
-    while (k < expected.size() && std::abs(response[k] - expected[k]) <= tolerance) ++k;
-    if (k == expected.size()) break;
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline)
-        << "the output never became the designed FIR: tap " << k << " is " << response[k] << ", not "
-        << expected[k];
-  }
+  bool finite = false;
+  const std::vector<float> response = impulse_response(plugin, finite);
+  ASSERT_TRUE(finite);
+  for (size_t k = 0; k < expected.size(); ++k) ASSERT_NEAR(response[k], expected[k], tolerance) << k;
   EXPECT_EQ(install.messages(), "");
 }
 

@@ -1,7 +1,6 @@
 // Start-up: the reported latency, the run counter and every start-up failure.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -10,6 +9,7 @@
 #include <mutex>
 
 #include "plugin_host.h"
+#include "processes.h"
 #include "scoped_env.h"
 
 namespace {
@@ -136,15 +136,12 @@ TEST(PluginStartup, MissingInstallDirIsReportedBeforeTheRunCounter) {
   EXPECT_EQ(install.messages().find("nvapi"), std::string::npos);
 }
 
-// Instances that start at the same moment in separate processes lose no count of Runs. The suite runs itself
-// again in each child with only this test selected; the children wait on a pipe that the parent closes once
-// all of them exist, then each starts the plug-in three times.
+// Instances that start at the same moment in separate processes lose no count of Runs. Each child runs the
+// suite again with only this test selected, and starts the plug-in three times.
 TEST(PluginStartup, InstancesStartingTogetherLoseNoRun) {
   constexpr int kProcesses = 8;
   constexpr int kStarts = 3;  // 24 starts: no reminder
-  if (const char* start = getenv("TESSARY_START_PIPE")) {
-    char byte;
-    ASSERT_EQ(read(std::atoi(start), &byte, 1), 0);
+  if (getenv("TESSARY_STARTS_CHILD")) {
     for (int i = 0; i < kStarts; ++i) plugin_instance plugin;
     return;
   }
@@ -153,27 +150,15 @@ TEST(PluginStartup, InstancesStartingTogetherLoseNoRun) {
   const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
   ASSERT_GT(length, 0);
   self[length] = '\0';
-  int start[2];
-  ASSERT_EQ(pipe(start), 0);
-  ASSERT_EQ(fcntl(start[1], F_SETFD, FD_CLOEXEC), 0);  // only the parent holds the end that releases them
-  std::vector<pid_t> children;
-  for (int p = 0; p < kProcesses; ++p) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      setenv("TESSARY_START_PIPE", std::to_string(start[0]).c_str(), 1);
+  int failed = 0;
+  {
+    const scoped_env child("TESSARY_STARTS_CHILD", "1");  // what the children inherit
+    failed = run_together(kProcesses, [&self](int) {
       execl(self, self, "--gtest_filter=PluginStartup.InstancesStartingTogetherLoseNoRun", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    children.push_back(child);
+      return 127;
+    });
   }
-  close(start[0]);
-  close(start[1]);
-  for (pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  EXPECT_EQ(failed, 0);
   EXPECT_NE(install.root.read("registry/HKCU.reg").find("\"Runs\"=unterminated:\"24\"\n"), std::string::npos)
       << install.root.read("registry/HKCU.reg");
   EXPECT_EQ(install.messages(), "");
