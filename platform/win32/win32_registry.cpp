@@ -37,6 +37,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -498,20 +499,29 @@ void drop_lock(int fd) {
 }
 
 // A lock the calling thread holds through win32_lock_registry_hive, per hive: the thread's own writes to that
-// hive run under it instead of waiting for it.
+// hive run under it instead of waiting for it. The lock file is known by its device and inode (a thread-local
+// object with a destructor would keep a host from unloading the library while the thread lives).
 struct held_lock {
-  std::string path;
   int fd = -1;
   int depth = 0;
+  dev_t device = 0;
+  ino_t inode = 0;
 };
+static_assert(std::is_trivially_destructible_v<held_lock>);
 thread_local held_lock held_locks[2];
+
+// Whether the calling thread holds the lock of that lock file.
+bool holds(const held_lock& held, const std::string& path) {
+  struct stat status {};
+  return held.depth > 0 && stat(path.c_str(), &status) == 0 && status.st_dev == held.device &&
+         status.st_ino == held.inode;
+}
 
 // Holds a hive's write lock for its lifetime, or uses the one the calling thread already holds.
 class write_lock {
  public:
   write_lock(hive_id which, const std::string& path) {
-    const held_lock& held = held_locks[which];
-    borrowed_ = held.depth > 0 && held.path == path;
+    borrowed_ = holds(held_locks[which], path);
     if (!borrowed_) fd_ = take_lock(path);
   }
   ~write_lock() {
@@ -714,8 +724,13 @@ BOOL win32_lock_registry_hive(HKEY key) {
   const std::string lock_path = lock_file(which);
   if (lock_path.empty()) return FALSE;
   const int fd = take_lock(lock_path);
+  struct stat status {};
   if (fd < 0) return FALSE;
-  held = {lock_path, fd, 1};
+  if (fstat(fd, &status) != 0) {
+    drop_lock(fd);
+    return FALSE;
+  }
+  held = {fd, 1, status.st_dev, status.st_ino};
   return TRUE;
 }
 

@@ -1,12 +1,12 @@
 // The plug-in class linked in, for the paths a host cannot steer: a start-up that fails before the plug-in's
 // lock exists, and a shut-down whose wake of a thread fails.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+
+#include <atomic>
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <string>
 #include <vector>
 
 #include "ir_worker.h"
@@ -29,10 +29,17 @@ struct processor_without_sse {
   ~processor_without_sse() { win32_set_probe_handler(nullptr); }
 };
 
-// Whether a thread of this process with that id (CreateThread's id is the kernel's) still exists.
-bool thread_exists(DWORD id) {
-  struct stat status;
-  return stat(("/proc/self/task/" + std::to_string(id)).c_str(), &status) == 0;
+// The worker's thread procedure, and a mark set once it has returned.
+struct worker_run {
+  ir_worker* worker;
+  std::atomic<bool> ended{false};
+};
+
+DWORD WINAPI run_worker(LPVOID run) {
+  auto* self = static_cast<worker_run*>(run);
+  ir_thread_proc(self->worker);
+  self->ended = true;
+  return 1;
 }
 
 // Start-up stops at the processor check, before the lock is made. The object is built over memory that
@@ -83,15 +90,15 @@ TEST(ShutdownWakeFailure, TheThreadIsStillWaitedFor) {
   temp_root root;
   message_box_recorder boxes;
   ir_worker worker(nullptr);
+  worker_run run{&worker};
   DWORD id = 0;
-  HANDLE thread = CreateThread(nullptr, 0, ir_thread_proc, &worker, CREATE_SUSPENDED, &id);
+  HANDLE thread = CreateThread(nullptr, 0, run_worker, &run, CREATE_SUSPENDED, &id);
   ASSERT_NE(thread, nullptr);
-  ASSERT_TRUE(thread_exists(id));
   worker.release();  // its event is gone: the wake will fail
 
   end_thread(worker, thread);
   EXPECT_EQ(thread, nullptr);
-  EXPECT_FALSE(thread_exists(id)) << "the worker's thread outlived the shut-down";
+  EXPECT_TRUE(run.ended) << "the worker's thread outlived the shut-down";
   ASSERT_EQ(boxes.count(), 1u);
   EXPECT_EQ(boxes.all()[0].text,
             "Thread error (SetEvent). Processing will be disabled and plugin locked.: Seen during destructor");
