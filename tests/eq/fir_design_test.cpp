@@ -1,7 +1,6 @@
 // The filter bank: construction, the row/channel setters, the FIR design in both
 // phases, the windows and their messages, and destruction.
 #include <gtest/gtest.h>
-#include <xmmintrin.h>
 
 #include <algorithm>
 #include <cctype>
@@ -20,6 +19,7 @@
 #include "biquad.h"
 #include "dsp.h"
 #include "fir_cascaded_biquad.h"
+#include "flush_modes.h"
 #include "levels.h"
 #include "memory.h"
 
@@ -368,30 +368,15 @@ const hostile_case kHostile[] = {
 
 void PrintTo(const hostile_case& c, std::ostream* os) { *os << c.what; }
 
-// The float environment of the plug-in's host threads while the test lives: denormals are zero and results
-// flush to zero, so that 10^(2x)/10 for x = -18.5 is exactly 0.
-class host_float_environment {
- public:
-  host_float_environment() : saved_(_mm_getcsr()) {
-    uint32_t previous_mask = 0;
-    dsp_set_daz_mode(1);
-    dsp_set_ftz_mode(1, &previous_mask);
-  }
-  ~host_float_environment() { _mm_setcsr(saved_); }
-  host_float_environment(const host_float_environment&) = delete;
-  host_float_environment& operator=(const host_float_environment&) = delete;
-
- private:
-  unsigned int saved_;
-};
-
 class HostileBands : public ::testing::TestWithParam<std::tuple<int, hostile_case>> {};
 
 // Whatever values a preset gives the bands, every type of every band class designs a finite FIR, in both
 // phases and at a length where a slowly growing filter overflows.
 TEST_P(HostileBands, DesignAFiniteFir) {
   const scoped_level level(std::get<0>(GetParam()));
-  const host_float_environment environment;
+  // As on the plug-in's host threads: 10^(2x)/10 for x = -18.5 flushes to exactly 0.
+  const flush_modes_on modes;
+  ASSERT_TRUE(modes.on());
   const hostile_case& c = std::get<1>(GetParam());
   constexpr int kLength = 32768;
   for (float mode : {0.0f, 0.5f, 1.0f}) {
