@@ -1,4 +1,6 @@
 // tessary-host: load a Linux VST 2 plug-in and drive it from the command line.
+#include <dlfcn.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +45,15 @@ const char* const kUsage =
     "  -h, --help            this text\n"
     "\n"
     "exit status: 0 success, 1 a failed step, 2 a usage error\n";
+
+// A plug-in that draws with cairo takes cairo, pixman and fontconfig along when the host unloads it, and the
+// caches those keep for the life of the process then read as leaks of a module that is gone, which no leak
+// suppression can name. Hosts that draw with them keep them loaded for their whole life; so does this one,
+// where they are installed.
+void keep_drawing_libraries_loaded() {
+  for (const char* name : {"libcairo.so.2", "libpixman-1.so.0", "libfontconfig.so.1"})
+    dlopen(name, RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
+}
 
 int usage_error(const std::string& message) {
   std::fprintf(stderr, "tessary-host: %s\n\n%s", message.c_str(), kUsage);
@@ -99,6 +110,7 @@ struct options {
 }  // namespace
 
 int main(int argc, char** argv) {
+  keep_drawing_libraries_loaded();
   options o;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
