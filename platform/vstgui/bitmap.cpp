@@ -1,34 +1,13 @@
-// Resources and bitmaps.
+// CBitmap: images from the resource table, on cairo.
+#include "bitmap.h"
+
 #include <cairo.h>
 
 #include <cstring>
-#include <mutex>
 
+#include "draw_context.h"
 #include "image_decode.h"
-#include "vstgui.h"
-
-namespace {
-
-std::mutex resourceLock;
-const vstgui_resource* resourceTable = nullptr;
-size_t resourceCount = 0;
-
-const vstgui_resource* findResource(int id, const char* type) {
-  std::lock_guard<std::mutex> lock(resourceLock);
-  for (size_t i = 0; i < resourceCount; ++i) {
-    const vstgui_resource& r = resourceTable[i];
-    if (r.id == id && r.type && std::strcmp(r.type, type) == 0 && r.data) return &r;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-void vstgui_set_resources(const vstgui_resource* table, size_t count) {
-  std::lock_guard<std::mutex> lock(resourceLock);
-  resourceTable = table;
-  resourceCount = table ? count : 0;
-}
+#include "toolkit_internal.h"
 
 namespace VSTGUI {
 namespace {
@@ -49,20 +28,7 @@ cairo_surface_t* surfaceFromImage(const detail::decoded_image& image) {
   return s;
 }
 
-uint32_t packed(CColor c) {
-  const uint32_t a = c.alpha;
-  auto pm = [a](uint32_t v) { return a == 255 ? v : (v * a + 127) / 255; };
-  return (a << 24) | (pm(c.red) << 16) | (pm(c.green) << 8) | pm(c.blue);
-}
-
 }  // namespace
-
-CColor unpackPixel(uint32_t px) {
-  const uint32_t a = px >> 24;
-  if (a == 0) return CColor{0, 0, 0, 0};
-  auto un = [a](uint32_t v) { return static_cast<uint8_t>(a == 255 ? v : (v * 255 + a / 2) / a); };
-  return CColor{un((px >> 16) & 0xFF), un((px >> 8) & 0xFF), un(px & 0xFF), static_cast<uint8_t>(a)};
-}
 
 CBitmap::CBitmap(int32_t id) : resourceID(id) {
   detail::decoded_image image;
@@ -126,7 +92,7 @@ _cairo_surface* CBitmap::transparentSurface() {
     return surface;
   }
   cairo_surface_flush(k);
-  const uint32_t key = packed(CColor{transparentColor.red, transparentColor.green,
+  const uint32_t key = packPixel(CColor{transparentColor.red, transparentColor.green,
                                      transparentColor.blue, 255});
   const unsigned char* src = cairo_image_surface_get_data(surface);
   unsigned char* dst = cairo_image_surface_get_data(k);

@@ -1,87 +1,13 @@
-// Geometry helpers, fonts and the drawing contexts on cairo.
-#include <png.h>
+// CDrawContext: lines, shapes, pixels and text on a cairo surface.
+#include "draw_context.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <stdexcept>
-#include <string>
-#include <vector>
 
 #include "toolkit_internal.h"
 
 namespace VSTGUI {
-
-CRect& CRect::bound(const CRect& r) {
-  left = std::max(left, r.left);
-  top = std::max(top, r.top);
-  right = std::min(right, r.right);
-  bottom = std::min(bottom, r.bottom);
-  if (right < left) right = left;
-  if (bottom < top) bottom = top;
-  return *this;
-}
-
-CRect& CRect::unite(const CRect& r) {
-  if (r.isEmpty()) return *this;
-  if (isEmpty()) return *this = r;
-  left = std::min(left, r.left);
-  top = std::min(top, r.top);
-  right = std::max(right, r.right);
-  bottom = std::max(bottom, r.bottom);
-  return *this;
-}
-
-namespace {
-
-struct FontInfo {
-  const char* name;
-  CCoord size;
-};
-
-constexpr FontInfo kFonts[kNumStandardFonts] = {
-    {"Arial", 12}, {"Arial", 18}, {"Arial", 14}, {"Arial", 12},
-    {"Arial", 11}, {"Arial", 10}, {"Arial", 9},  {"Symbol", 13},
-};
-
-const FontInfo& info(CFont font) {
-  const int i = static_cast<int>(font);
-  return kFonts[(i >= 0 && i < kNumStandardFonts) ? i : 0];
-}
-
-}  // namespace
-
-const char* fontName(CFont font) { return info(font).name; }
-CCoord fontSize(CFont font) { return info(font).size; }
-
-void selectFont(cairo_t* cr, CFont font, CCoord size, int32_t style) {
-  cairo_select_font_face(cr, fontName(font),
-                         (style & kItalicFace) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                         (style & kBoldFace) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  // The size is the font's cell height, ascent plus descent, as the Windows font mapper reads a positive height:
-  // the editors' text rectangles are laid out for it (Arial 10 fills a 10-pixel line with an em of 8.95 pixels).
-  constexpr double kProbe = 1000.0;
-  cairo_set_font_size(cr, kProbe);
-  cairo_font_extents_t probe;
-  cairo_font_extents(cr, &probe);
-  const double cell = probe.ascent + probe.descent;
-  const double wanted = size > 0 ? size : fontSize(font);
-  cairo_set_font_size(cr, cell > 0 ? wanted * kProbe / cell : wanted);
-}
-
-CCoord measureString(const char* string, CFont font, CCoord size, int32_t style) {
-  if (!string || !*string) return 0;
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-  cairo_t* cr = cairo_create(s);
-  selectFont(cr, font, size, style);
-  cairo_text_extents_t ext;
-  cairo_text_extents(cr, string, &ext);
-  cairo_destroy(cr);
-  cairo_surface_destroy(s);
-  return static_cast<CCoord>(std::ceil(ext.x_advance));
-}
-
-// ---------------------------------------------------------------------------
 
 CDrawContext::CDrawContext(CFrame* frame, _cairo_surface* target)
     : frame(frame), surface(cairo_surface_reference(target)), cr(cairo_create(target)) {
@@ -305,82 +231,6 @@ void CDrawContext::drawString(const char* string, const CRect& rect, const short
     cairo_stroke(cr);
   }
   cairo_restore(cr);
-}
-
-// ---------------------------------------------------------------------------
-
-namespace {
-
-cairo_surface_t* newImage(CCoord width, CCoord height) {
-  if (width <= 0 || height <= 0 || width > 32767 || height > 32767)
-    throw std::runtime_error("Offscreen image of " + std::to_string(width) + " x " +
-                             std::to_string(height) + " pixels cannot be made");
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s);
-    throw std::runtime_error("Offscreen image cannot be allocated");
-  }
-  return s;
-}
-
-}  // namespace
-
-COffscreenContext::COffscreenContext(CFrame* frame, CCoord width, CCoord height,
-                                     const CColor backgroundColor)
-    : CDrawContext(frame, newImage(width, height)) {
-  cairo_surface_destroy(surface);  // the base holds the reference it took
-  cairo_save(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  setSourceColor(cr, backgroundColor);
-  cairo_paint(cr);
-  cairo_restore(cr);
-  fillColor = backgroundColor;
-}
-
-COffscreenContext::~COffscreenContext() = default;
-
-void COffscreenContext::copyFrom(CDrawContext* dest, CRect destRect, CPoint srcOffset) {
-  if (!dest || destRect.isEmpty()) return;
-  cairo_surface_flush(surface);
-  cairo_t* d = dest->getCairo();
-  cairo_save(d);
-  const double x = destRect.left + dest->offset.x, y = destRect.top + dest->offset.y;
-  cairo_rectangle(d, x, y, destRect.getWidth(), destRect.getHeight());
-  cairo_clip(d);
-  cairo_set_operator(d, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(d, surface, x - srcOffset.x, y - srcOffset.y);
-  cairo_pattern_set_filter(cairo_get_source(d), CAIRO_FILTER_NEAREST);
-  cairo_paint(d);
-  cairo_restore(d);
-}
-
-bool COffscreenContext::writePNG(const char* path) const {
-  if (!path) return false;
-  cairo_surface_flush(surface);
-  const unsigned char* base = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  std::vector<unsigned char> rgba(static_cast<size_t>(surfaceWidth) * surfaceHeight * 4);
-  for (CCoord y = 0; y < surfaceHeight; ++y) {
-    for (CCoord x = 0; x < surfaceWidth; ++x) {
-      uint32_t px;
-      std::memcpy(&px, base + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4, 4);
-      const CColor c = unpackPixel(px);
-      unsigned char* o = &rgba[(static_cast<size_t>(y) * surfaceWidth + x) * 4];
-      o[0] = c.red;
-      o[1] = c.green;
-      o[2] = c.blue;
-      o[3] = c.alpha;
-    }
-  }
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(surfaceWidth);
-  image.height = static_cast<png_uint_32>(surfaceHeight);
-  image.format = PNG_FORMAT_RGBA;
-  const bool ok = png_image_write_to_file(&image, path, 0, rgba.data(), 0, nullptr) != 0;
-  png_image_free(&image);
-  return ok;
 }
 
 }  // namespace VSTGUI

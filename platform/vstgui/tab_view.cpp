@@ -1,6 +1,10 @@
 // CTabView and its tab buttons.
+#include "tab_view.h"
+
 #include <string>
 
+#include "bitmap.h"
+#include "draw_context.h"
 #include "toolkit_internal.h"
 
 namespace VSTGUI {

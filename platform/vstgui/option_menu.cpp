@@ -1,125 +1,15 @@
-// Text displays: CParamDisplay, CTextLabel and COptionMenu with its entry list.
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstring>
+// COptionMenu and its open entry list.
+#include "option_menu.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "bitmap.h"
+#include "draw_context.h"
+#include "frame.h"
 #include "toolkit_internal.h"
 
 namespace VSTGUI {
-namespace {
-
-CColor darker(CColor c) {
-  return CColor{static_cast<uint8_t>(c.red / 2), static_cast<uint8_t>(c.green / 2),
-                static_cast<uint8_t>(c.blue / 2), c.alpha};
-}
-
-}  // namespace
-
-CParamDisplay::CParamDisplay(const CRect& size, CBitmap* background, int32_t style)
-    : CControl(size, nullptr, -1, background), style(style) {
-  defaultValue = 0.f;
-}
-
-std::string CParamDisplay::getDisplayText() const {
-  char buffer[kParamDisplayTextSize];
-  std::memset(buffer, 0, sizeof buffer);
-  if (stringConvert)
-    stringConvert(getValue(), buffer);
-  else
-    std::snprintf(buffer, sizeof buffer, "%2.2f", static_cast<double>(getValue()));
-  buffer[kParamDisplayTextSize - 1] = 0;
-  return buffer;
-}
-
-void CParamDisplay::draw(CDrawContext* context) { drawText(context, getDisplayText().c_str()); }
-
-void CParamDisplay::drawText(CDrawContext* context, const char* string) {
-  if (!context || (style & kNoDrawStyle)) return;
-  if (pBackground) {
-    drawBackground(context, CPoint(0, 0));
-  } else if (!transparencyEnabled) {
-    context->setFillColor(backColor);
-    context->fillRect(size);
-  }
-  if (!transparencyEnabled) {
-    if (style & (k3DIn | k3DOut)) {
-      const CColor light = frameColor, dark = darker(frameColor);
-      const CColor topLeft = (style & k3DIn) ? dark : light;
-      const CColor bottomRight = (style & k3DIn) ? light : dark;
-      const CCoord l = size.left, t = size.top, r = size.right - 1, b = size.bottom - 1;
-      context->setLineWidth(1);
-      context->setFrameColor(topLeft);
-      context->moveTo(CPoint(l, b));
-      context->lineTo(CPoint(l, t));
-      context->lineTo(CPoint(r + 1, t));
-      context->setFrameColor(bottomRight);
-      context->moveTo(CPoint(r, t + 1));
-      context->lineTo(CPoint(r, b));
-      context->lineTo(CPoint(l, b));
-    } else if (!(style & kNoFrame)) {
-      context->setLineWidth(1);
-      context->setFrameColor(frameColor);
-      context->drawRect(size);
-    }
-  }
-  if ((style & kNoTextStyle) || !string || !*string) return;
-  CRect textRect = size;
-  textRect.inset(1, 1);
-  context->setFont(fontID_);
-  if (style & kShadowText) {
-    CRect shadowRect = textRect;
-    shadowRect.offset(1, 1);
-    context->setFontColor(shadowColor);
-    context->drawString(string, shadowRect, false, horiTxtAlign);
-  }
-  context->setFontColor(fontColor);
-  context->drawString(string, textRect, false, horiTxtAlign);
-}
-
-bool CParamDisplay::isTypeOf(const char* className) const {
-  return named(className, "CParamDisplay") || CControl::isTypeOf(className);
-}
-
-// ---------------------------------------------------------------------------
-
-CTextLabel::CTextLabel(const CRect& size, const char* txt, CBitmap* background, int32_t style)
-    : CParamDisplay(size, background, style) {
-  setText(txt);
-}
-
-CTextLabel::CTextLabel(const CTextLabel& other) : CParamDisplay(other) {
-  std::lock_guard<std::mutex> lock(other.textLock);
-  std::memcpy(text, other.text, sizeof text);
-}
-
-void CTextLabel::setText(const char* txt) {
-  {
-    std::lock_guard<std::mutex> lock(textLock);
-    std::snprintf(text, sizeof text, "%s", txt ? txt : "");
-  }
-  invalid();
-}
-
-std::string CTextLabel::getText() const {
-  std::lock_guard<std::mutex> lock(textLock);
-  return text;
-}
-
-void CTextLabel::draw(CDrawContext* context) {
-  char copy[kParamDisplayTextSize];
-  {
-    std::lock_guard<std::mutex> lock(textLock);
-    std::memcpy(copy, text, sizeof copy);
-  }
-  drawText(context, copy);
-}
-
-bool CTextLabel::isTypeOf(const char* className) const {
-  return named(className, "CTextLabel") || CParamDisplay::isTypeOf(className);
-}
-
-// ---------------------------------------------------------------------------
 
 // The open entry list: a modal view over the whole frame that draws the list
 // below (or above) the menu; a press in the list chooses, elsewhere cancels.

@@ -1,25 +1,11 @@
-// CSplashScreen and its default modal view.
+// CSplashScreen: the hot area that shows and hides its modal view.
+#include "splash_screen.h"
+
+#include "default_splash_screen_view.h"
+#include "frame.h"
 #include "toolkit_internal.h"
 
 namespace VSTGUI {
-
-CDefaultSplashScreenView::CDefaultSplashScreenView(const CRect& size, CControlListener* listener,
-                                                   CBitmap* bitmap, const CPoint& offset)
-    : CControl(size, listener, 0, bitmap), offset(offset) {}
-
-void CDefaultSplashScreenView::draw(CDrawContext* context) { drawBackground(context, offset); }
-
-CMouseEventResult CDefaultSplashScreenView::onMouseDown(CPoint&, const CButtonState& buttons) {
-  if (!(buttons & kLButton)) return kMouseEventNotHandled;
-  valueChanged();
-  return kMouseEventHandled;
-}
-
-bool CDefaultSplashScreenView::isTypeOf(const char* className) const {
-  return named(className, "CDefaultSplashScreenView") || CControl::isTypeOf(className);
-}
-
-// ---------------------------------------------------------------------------
 
 CSplashScreen::CSplashScreen(const CRect& size, CControlListener* listener, int32_t tag,
                              CBitmap* background, const CRect& toDisplay, const CPoint& offset)
