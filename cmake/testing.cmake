@@ -6,6 +6,20 @@ include(GoogleTest)
 option(TESSARY_BENCHMARKS "Build the benchmarks by default" ON)
 set(TESSARY_SUITES "" CACHE STRING "Build only the test suites with this label by default (empty: all)")
 
+# tessary_test_support: the helpers of tests/support, which every suite and benchmark links. Its compiled parts
+# use the C++ and POSIX libraries alone, so a benchmark links it without GoogleTest; the headers that need more
+# (GoogleTest in levels.h, Xlib in x_host.h, a subsystem in fake_processor.h, message_boxes.h, worker_progress.h
+# and the like) are header-only and take it from the program that includes them. An installation links this
+# build's stand-ins, so the library names the build (TESSARY_BUILD_DIR) and is built after them.
+set(TESSARY_TEST_SUPPORT_DIR ${PROJECT_SOURCE_DIR}/tests/support)
+add_library(tessary_test_support STATIC)
+foreach(part convolution_reference fft_reference installation temp_root x_server)
+  target_sources(tessary_test_support PRIVATE ${TESSARY_TEST_SUPPORT_DIR}/${part}.cpp)
+endforeach()
+target_include_directories(tessary_test_support PUBLIC ${TESSARY_TEST_SUPPORT_DIR})
+target_compile_definitions(tessary_test_support PUBLIC TESSARY_BUILD_DIR="${CMAKE_BINARY_DIR}")
+add_dependencies(tessary_test_support tessary_cudart tessary_cufft tessary_nvapi tessary_nvcuda)
+
 # tessary_test(name LABEL label... SOURCES ... LIBS ... [TIMEOUT seconds])
 # One GoogleTest executable; each of its cases is a ctest test of its own (named name.Suite.Case), so that
 # ctest runs the cases side by side, each with the labels and the time limit given here.
@@ -15,8 +29,7 @@ function(tessary_test name)
   if(TESSARY_SUITES AND NOT TESSARY_SUITES IN_LIST T_LABEL)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
   endif()
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} tessary_test_support GTest::gtest GTest::gtest_main)
   tessary_level_flags(${name})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
@@ -36,7 +49,8 @@ function(tessary_test name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels})
 endfunction()
 
-# tessary_bench(name SOURCES ... LIBS ...): a Google Benchmark program, built but not run by ctest.
+# tessary_bench(name SOURCES ... LIBS ...): a Google Benchmark program, built but not run by ctest, with the
+# test-support library (signals, installations) linked.
 function(tessary_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   find_package(benchmark REQUIRED)
@@ -44,7 +58,7 @@ function(tessary_bench name)
   if(NOT TESSARY_BENCHMARKS)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
   endif()
-  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+  target_link_libraries(${name} PRIVATE ${B_LIBS} tessary_test_support benchmark::benchmark)
   tessary_level_flags(${name})
   # build/bench/<name>/ is the benchmark's build folder, so the program gets a suffix.
   set_target_properties(${name} PROPERTIES OUTPUT_NAME ${name}_bench RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

@@ -9,37 +9,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "convolution_reference.h"
 #include "cpu_convolution_engine.h"
+#include "failure_of.h"
 #include "levels.h"
+#include "noise.h"
 #include "rfft_spec.h"
 #include "wait_for.h"
 
 namespace {
 
 using channels_t = std::vector<std::vector<float>>;
-
-std::vector<float> noise(size_t n, unsigned seed, float scale = 1.0f) {
-  std::mt19937 random(seed);
-  std::uniform_real_distribution<float> uniform(-scale, scale);
-  std::vector<float> v(n);
-  for (float& x : v) x = uniform(random);
-  return v;
-}
-
-// A random response of unit energy, so that full-scale noise comes out near full scale.
-std::vector<float> random_response(size_t n, unsigned seed) {
-  std::vector<float> h = noise(n, seed);
-  double energy = 0.0;
-  for (float v : h) energy += static_cast<double>(v) * v;
-  for (float& v : h) v = static_cast<float>(v / std::sqrt(energy));
-  return h;
-}
 
 std::vector<float> unit_impulse(size_t n) {
   std::vector<float> h(n, 0.0f);
@@ -55,51 +40,6 @@ void load(cpu_convolution_engine& engine, const channels_t& responses, int lengt
 
 void load(cpu_convolution_engine& engine, const channels_t& responses) {
   load(engine, responses, static_cast<int>(responses[0].size()));
-}
-
-// Feeds the channels through process in chunks of the given sizes (cycled) and returns the output.
-channels_t stream_through(cpu_convolution_engine& engine, const channels_t& input, const std::vector<int>& chunks) {
-  const size_t channels = input.size(), length = input[0].size();
-  channels_t output(channels, std::vector<float>(length, 0.0f));
-  size_t at = 0, k = 0;
-  while (at < length) {
-    const int n = static_cast<int>(std::min<size_t>(chunks[k++ % chunks.size()], length - at));
-    std::vector<float*> in(channels), out(channels);
-    for (size_t c = 0; c < channels; ++c) {
-      in[c] = const_cast<float*>(input[c].data()) + at;
-      out[c] = output[c].data() + at;
-    }
-    engine.process(in.data(), out.data(), n);
-    at += n;
-  }
-  return output;
-}
-
-// The full linear convolution of x with h in double precision, delayed by `delay` samples, over x's length.
-std::vector<double> direct_convolution(const std::vector<float>& x, const std::vector<float>& h, int delay) {
-  std::vector<double> y(x.size(), 0.0);
-  for (size_t t = delay; t < x.size(); ++t) {
-    const size_t at = t - delay;
-    double sum = 0.0;
-    for (size_t k = 0; k < h.size() && k <= at; ++k) sum += static_cast<double>(h[k]) * x[at - k];
-    y[t] = sum;
-  }
-  return y;
-}
-
-double largest_difference(const std::vector<float>& got, const std::vector<double>& expected) {
-  double worst = 0.0;
-  for (size_t i = 0; i < got.size(); ++i) worst = std::max(worst, std::abs(got[i] - expected[i]));
-  return worst;
-}
-
-std::string failure_of(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const std::runtime_error& e) {
-    return e.what();
-  }
-  return "(no failure)";
 }
 
 // Host-sized chunks that straddle block boundaries in every way, and whole blocks.

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <complex>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "band_response.h"
 #include "biquad.h"
 #include "oversampled_biquad.h"
 
@@ -18,13 +18,7 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // Magnitude in dB of a band's normalised section at f Hz.
-double response_db(const biquad& band, double f) {
-  const double w = 2.0 * M_PI * f / band.get_sample_rate();
-  const std::complex<double> z1 = std::polar(1.0, -w), z2 = std::polar(1.0, -2.0 * w);
-  const std::complex<double> num = double(band.get_b(0)) + double(band.get_b(1)) * z1 + double(band.get_b(2)) * z2;
-  const std::complex<double> den = 1.0 + double(band.get_a(1)) * z1 + double(band.get_a(2)) * z2;
-  return 20.0 * std::log10(std::abs(num / den));
-}
+double response_db(const biquad& band, double f) { return 20.0 * std::log10(band_magnitude(band, f)); }
 
 biquad& on_band(biquad& band, float rate, int type, float hz, float db, float q) {
   band.set_sample_rate(rate);

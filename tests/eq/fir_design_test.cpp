@@ -16,8 +16,10 @@
 #include <tuple>
 #include <vector>
 
+#include "band_response.h"
 #include "biquad.h"
 #include "dsp.h"
+#include "failure_of.h"
 #include "fir_cascaded_biquad.h"
 #include "flush_modes.h"
 #include "levels.h"
@@ -37,24 +39,6 @@ struct fir_buffers {
   std::vector<std::vector<float>> data;
   std::vector<float*> pointers;
 };
-
-std::string message_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::runtime_error& e) {
-    return e.what();
-  }
-  return "(no exception)";
-}
-
-// |H| of a band's normalised section at f Hz.
-double band_magnitude(const biquad& band, double f) {
-  const double w = 2.0 * M_PI * f / band.get_sample_rate();
-  const std::complex<double> z1 = std::polar(1.0, -w), z2 = std::polar(1.0, -2.0 * w);
-  const std::complex<double> num = double(band.get_b(0)) + double(band.get_b(1)) * z1 + double(band.get_b(2)) * z2;
-  const std::complex<double> den = 1.0 + double(band.get_a(1)) * z1 + double(band.get_a(2)) * z2;
-  return std::abs(num / den);
-}
 
 // |DFT| of a real sequence at f Hz.
 double fir_magnitude(const std::vector<float>& h, double f, double rate) {
@@ -192,7 +176,7 @@ TEST_P(FirDesign, LengthsOutsideThreeToMaximumAreRefusedUntouched) {
   for (int length : {2, 0, -5, kMax + 1}) {
     fir_buffers fir(2, 8);
     const float before = eq.bank.get_biquad(2, 0)->get_b(0);
-    EXPECT_EQ(message_of([&] { eq.bank.get_coeffs(fir.out(), length, true); }),
+    EXPECT_EQ(failure_of([&] { eq.bank.get_coeffs(fir.out(), length, true); }),
               "Error in fir_cascaded_biquad::get_coeffs, MAX_FIR_LENGTH exceeded")
         << length;
     EXPECT_EQ(fir.data[0], std::vector<float>(8, 7.0f));
@@ -442,7 +426,7 @@ TEST(FirWindows, FailedAllocationsAreReportedAndRetried) {
     {
       counting_heap heap;
       heap.fail_at = failing;
-      EXPECT_EQ(message_of([&] { eq.bank.get_coeffs(fir.out(), 2048, true); }), messages[failing]);
+      EXPECT_EQ(failure_of([&] { eq.bank.get_coeffs(fir.out(), 2048, true); }), messages[failing]);
     }
     EXPECT_EQ(fir.data[0], std::vector<float>(2048, 7.0f));  // the caller's buffers stay as they were
     // A later design of the same length builds the windows it lacks.
@@ -478,7 +462,7 @@ TEST(FilterBankRelease, FailedConstructionReportsAndReleasesWhatItTook) {
   for (int failing = 0; failing < 5; ++failing) {
     counting_heap heap;
     heap.fail_at = failing;
-    EXPECT_EQ(message_of([] { fir_cascaded_biquad bank(5, 44100, 2); }), messages[failing]);
+    EXPECT_EQ(failure_of([] { fir_cascaded_biquad bank(5, 44100, 2); }), messages[failing]);
   }
   counting_heap heap;
   { fir_cascaded_biquad bank(5, 44100, 2); }
@@ -493,7 +477,7 @@ TEST(FilterBankRelease, MissingTableIsReportedByTheDestructor) {
   fir_buffers fir(2, 64);
   EXPECT_EQ(bank->get_coeffs(fir.out(), 64, true), DSP_ERR_NULL);
   // The destructor releases everything else before it reports.
-  EXPECT_EQ(message_of([&] { delete bank; }), "Memory deallocation error in fir_cascaded_biquad #2");
+  EXPECT_EQ(failure_of([&] { delete bank; }), "Memory deallocation error in fir_cascaded_biquad #2");
 }
 
 }  // namespace

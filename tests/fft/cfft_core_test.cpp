@@ -9,6 +9,7 @@
 #include "fft_reference.h"
 #include "levels.h"
 #include "memory.h"
+#include "noise.h"
 #include "rfft_spec.h"
 
 namespace {
@@ -99,11 +100,9 @@ TEST_P(CfftCore, TransformMatchesReference) {
   for (int m = min_order(level()); m <= max_order(level()); ++m) {
     const int n = 1 << m;
     core_tables t(level(), m);
-    const std::vector<float> input = fft_ref::random_floats(2 * n, 1000 + m);
+    const std::vector<float> input = noise(2 * n, 1000 + m);
     for (bool inv : {false, true}) {
-      std::vector<cd> want(n);
-      for (int k = 0; k < n; ++k) want[k] = cd(input[2 * k], input[2 * k + 1]);
-      fft_ref::fft(want, inv ? +1 : -1);
+      const std::vector<cd> want = fft_ref::dft(fft_ref::from_interleaved(input.data(), n), inv ? +1 : -1);
       std::vector<float> aligned_result[2];
       for (int offset : {0, 2}) {  // floats: 0 is 32-byte aligned, 2 is 8-byte aligned
         for (bool copied : {false, true}) {
@@ -144,7 +143,7 @@ TEST_P(CfftCore, ForwardThenInverseGivesNTimesInput) {
   const int m = level() == 0 ? 11 : 14;
   const int n = 1 << m;
   core_tables t(level(), m);
-  const std::vector<float> input = fft_ref::random_floats(2 * n, 7);
+  const std::vector<float> input = noise(2 * n, 7);
   aligned_buf data(2 * n), work(2 * n);
   std::memcpy(data.p, input.data(), 8 * n);
   auto* cx = reinterpret_cast<dsp_complex*>(data.p);
@@ -166,10 +165,8 @@ class CfftCoreSimd : public ::testing::TestWithParam<int> {};
 TEST_P(CfftCoreSimd, QuadSplitOutput) {
   const int level = GetParam(), m = 6, n = 64;
   core_tables t(level, m);
-  const std::vector<float> input = fft_ref::random_floats(2 * n, 3);
-  std::vector<cd> want(n);
-  for (int k = 0; k < n; ++k) want[k] = cd(input[2 * k], input[2 * k + 1]);
-  fft_ref::fft(want, -1);
+  const std::vector<float> input = noise(2 * n, 3);
+  const std::vector<cd> want = fft_ref::dft(fft_ref::from_interleaved(input.data(), n), -1);
   for (int offset : {0, 2}) {
     aligned_buf data(2 * n + 8), work(2 * n);
     std::memcpy(data.p + offset, input.data(), 8 * n);

@@ -4,61 +4,34 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <complex>
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <vector>
 
 #include "cfft_large_routines.h"
 #include "cfft_medium_routines.h"
 #include "dsp.h"
+#include "fft_reference.h"
 #include "levels.h"
+#include "noise.h"
 #include "rfft_spec.h"
 
 namespace {
 
-using cd = std::complex<double>;
+using fft_ref::cd;
 
-void ref_fft(std::vector<cd>& a, int sign) {
-  const size_t n = a.size();
-  for (size_t i = 1, j = 0; i < n; ++i) {
-    size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(a[i], a[j]);
-  }
-  for (size_t len = 2; len <= n; len <<= 1) {
-    std::vector<cd> w(len / 2);
-    for (size_t k = 0; k < len / 2; ++k)
-      w[k] = std::polar(1.0, sign * 2 * M_PI * static_cast<double>(k) / static_cast<double>(len));
-    for (size_t i = 0; i < n; i += len)
-      for (size_t k = 0; k < len / 2; ++k) {
-        const cd u = a[i + k], v = a[i + k + len / 2] * w[k];
-        a[i + k] = u + v;
-        a[i + k + len / 2] = u - v;
-      }
-  }
-}
-
+// n random points: the noise of the given seed taken as re, im pairs.
 std::vector<dsp_complex> random_points(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> d(-1.0f, 1.0f);
+  const std::vector<float> floats = noise(2 * n, seed);
   std::vector<dsp_complex> v(n);
-  for (dsp_complex& c : v) c = {d(rng), d(rng)};
+  std::memcpy(v.data(), floats.data(), floats.size() * sizeof(float));
   return v;
 }
 
 double rel_rms_vs_reference(const std::vector<dsp_complex>& in, const dsp_complex* got, int sign) {
-  std::vector<cd> a(in.size());
-  for (size_t i = 0; i < in.size(); ++i) a[i] = cd(in[i].re, in[i].im);
-  ref_fft(a, sign);
-  double e = 0, r = 0;
-  for (size_t k = 0; k < a.size(); ++k) {
-    e += std::norm(cd(got[k].re, got[k].im) - a[k]);
-    r += std::norm(a[k]);
-  }
-  return std::sqrt(e / r);
+  const std::vector<cd> want =
+      fft_ref::dft(fft_ref::from_interleaved(reinterpret_cast<const float*>(in.data()), in.size()), sign);
+  return fft_ref::relative_rms_error(want, reinterpret_cast<const float*>(got));
 }
 
 // Points at a chosen float offset from a 32-byte boundary.

@@ -9,6 +9,7 @@
 #include "fft_kernels.h"
 #include "fft_reference.h"
 #include "levels.h"
+#include "noise.h"
 #include "processor_info.h"
 
 namespace {
@@ -20,9 +21,7 @@ constexpr float kFactor = 0.37f;
 // Folded spectrum of a real signal: X0, X(N/2), Re X1, Im X1, ...
 std::vector<double> folded_dft(const std::vector<float>& x) {
   const size_t N = x.size();
-  std::vector<cd> z(N);
-  for (size_t i = 0; i < N; ++i) z[i] = x[i];
-  const std::vector<cd> X = fft_ref::dft(z, -1);
+  const std::vector<cd> X = fft_ref::real_dft(x);
   if (N == 1) return {X[0].real()};
   std::vector<double> f(N);
   f[0] = X[0].real();
@@ -32,15 +31,6 @@ std::vector<double> folded_dft(const std::vector<float>& x) {
     f[2 * k + 1] = X[k].imag();
   }
   return f;
-}
-
-double rel_err(const std::vector<double>& want, const float* got) {
-  double e = 0, r = 0;
-  for (size_t i = 0; i < want.size(); ++i) {
-    e += (got[i] - want[i]) * (got[i] - want[i]);
-    r += want[i] * want[i];
-  }
-  return std::sqrt(e / r);
 }
 
 // Runs a slot on input and returns the output; scaled slots get kFactor.
@@ -72,27 +62,25 @@ TEST_P(Kernels, EverySlotComputesItsTransform) {
         std::vector<float> in;
         std::vector<double> want;
         if (real && forward) {
-          in = fft_ref::random_floats(size, 10 + o);
+          in = noise(size, 10 + o);
           want = folded_dft(in);
         } else if (real) {
           // The folded spectrum of a real x comes back as N x.
-          const std::vector<float> x = fft_ref::random_floats(size, 20 + o);
+          const std::vector<float> x = noise(size, 20 + o);
           const std::vector<double> f = folded_dft(x);
           in.assign(f.begin(), f.end());
           for (float v : x) want.push_back(size * static_cast<double>(v));
         } else {
-          in = fft_ref::random_floats(2 * size, 30 + o);
-          std::vector<cd> z(size);
-          for (int i = 0; i < size; ++i) z[i] = cd(in[2 * i], in[2 * i + 1]);
-          for (const cd& v : fft_ref::dft(z, forward ? -1 : +1)) {
+          in = noise(2 * size, 30 + o);
+          for (const cd& v : fft_ref::dft(fft_ref::from_interleaved(in.data(), size), forward ? -1 : +1)) {
             want.push_back(v.real());
             want.push_back(v.imag());
           }
         }
         for (double& v : want) v *= scale;
         const std::vector<float> got = run(t, group, o, in);
-        EXPECT_LT(rel_err(want, got.data()), 3e-7) << (forward ? "forward" : "inverse") << " group " << group
-                                                   << " size " << size;
+        EXPECT_LT(fft_ref::relative_rms_error(want, got.data()), 3e-7)
+            << (forward ? "forward" : "inverse") << " group " << group << " size " << size;
         // In place and at any float alignment: the same bits.
         EXPECT_EQ(run(t, group, o, in, 0, true), got) << "in place, group " << group << " size " << size;
         EXPECT_EQ(run(t, group, o, in, 1, false), got) << "offset 1, group " << group << " size " << size;
@@ -144,7 +132,7 @@ TEST_P(Kernels, ConstantInputHasExactZeros) {
 TEST_P(Kernels, ForwardThenInverseReturnsTheInput) {
   for (int o = 0; o <= 5; ++o) {
     const int N = 1 << o;
-    const std::vector<float> x = fft_ref::random_floats(N, 40 + o);
+    const std::vector<float> x = noise(N, 40 + o);
     std::vector<float> X(N), y(N);
     dsp_fft_kernels(true, level()).real_scaled[o](x.data(), X.data(), 1.0f / N);
     dsp_fft_kernels(false, level()).real[o](X.data(), y.data());
@@ -157,7 +145,7 @@ TEST_P(Kernels, InverseIsConjugatedForward) {
   for (int group : {2, 3}) {
     for (int o = 0; o <= 5; ++o) {
       const int M = 1 << o;
-      const std::vector<float> z = fft_ref::random_floats(2 * M, 50 + o);
+      const std::vector<float> z = noise(2 * M, 50 + o);
       std::vector<float> zc = z;
       for (int i = 1; i < 2 * M; i += 2) zc[i] = -zc[i];
       const std::vector<float> inv = run(dsp_fft_kernels(false, level()), group, o, z);
@@ -178,7 +166,7 @@ TEST(KernelsSimd, LevelsAgreeBitForBit) {
     for (int group = 0; group < 4; ++group)
       for (int o = 0; o <= 5; ++o) {
         const int len = (group < 2 ? 1 : 2) << o;
-        const std::vector<float> in = fft_ref::random_floats(len, 60 + o);
+        const std::vector<float> in = noise(len, 60 + o);
         const std::vector<float> base = run(dsp_fft_kernels(forward, DSP_LEVEL_SSE2), group, o, in);
         for (int level = 2; level <= 4; ++level)
           EXPECT_EQ(run(dsp_fft_kernels(forward, level), group, o, in), base)
@@ -191,7 +179,7 @@ TEST(KernelsSimd, LevelsAgreeBitForBit) {
 // x0, x2 = (X0 + X2)f +- (2 Re X1)f and x1, x3 = (X0 - X2)f -+ (2 Im X1)f.
 TEST(KernelsSimd, ScaledInverseOfFourScalesTheFirstSumsAndDoublings) {
   const float f = static_cast<float>(1 / std::sqrt(8.0));
-  const std::vector<float> in = fft_ref::random_floats(4 * 20000, 70);
+  const std::vector<float> in = noise(4 * 20000, 70);
   for (int level = DSP_LEVEL_SSE2; level <= DSP_LEVEL_SSE41; ++level) {
     dsp_fft_scaled_kernel_fn* kernel = dsp_fft_kernels(false, level).real_scaled[2];
     int differ = 0;
@@ -213,7 +201,7 @@ TEST(KernelsSimd, ScaledInverseOfFourScalesTheFirstSumsAndDoublings) {
 // (X0 + X(N/2))f and the odd ones as (X0 - X(N/2))f, each rounded twice.
 TEST(KernelsSimd, ScaledInverseScalesBeforeTheLaterStages) {
   const float f = static_cast<float>(1 / std::sqrt(8.0));
-  const std::vector<float> ends = fft_ref::random_floats(2 * 2000, 71);
+  const std::vector<float> ends = noise(2 * 2000, 71);
   for (int level = DSP_LEVEL_SSE2; level <= DSP_LEVEL_SSE41; ++level) {
     for (int o = 3; o <= 5; ++o) {
       const int N = 1 << o;
@@ -237,7 +225,7 @@ TEST(KernelsGeneric, AtSinglePrecisionTheRealKernelsGiveTheSimdBits) {
   for (bool forward : {true, false})
     for (int group : {0, 1})
       for (int o = 0; o <= 5; ++o) {
-        const std::vector<float> in = fft_ref::random_floats(1 << o, 80 + o);
+        const std::vector<float> in = noise(1 << o, 80 + o);
         const std::vector<float> simd = run(dsp_fft_kernels(forward, DSP_LEVEL_SSE2), group, o, in);
         const uint16_t caller_word = cpu_update_fpu_control(0x0000, 0x0300);  // 24-bit significands
         const std::vector<float> generic = run(dsp_fft_kernels(forward, DSP_LEVEL_GENERIC), group, o, in);

@@ -5,60 +5,20 @@
 
 #include <bit>
 #include <cmath>
-#include <complex>
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <vector>
 
 #include "dsp.h"
+#include "fft_reference.h"
 #include "flush_modes.h"
 #include "levels.h"
 #include "memory.h"
+#include "noise.h"
 #include "rfft_spec.h"
 #include "rfft_transform_drivers.h"
 
 namespace {
-
-using cd = std::complex<double>;
-
-// Unscaled complex DFT in double: sign -1 forward, +1 inverse.
-void ref_fft(std::vector<cd>& a, int sign) {
-  const size_t n = a.size();
-  if (n <= 64) {
-    std::vector<cd> y(n);
-    for (size_t k = 0; k < n; ++k)
-      for (size_t j = 0; j < n; ++j)
-        y[k] += a[j] * std::polar(1.0, sign * 2 * M_PI * static_cast<double>((j * k) % n) / static_cast<double>(n));
-    a = y;
-    return;
-  }
-  for (size_t i = 1, j = 0; i < n; ++i) {
-    size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(a[i], a[j]);
-  }
-  for (size_t len = 2; len <= n; len <<= 1) {
-    std::vector<cd> w(len / 2);
-    for (size_t k = 0; k < len / 2; ++k)
-      w[k] = std::polar(1.0, sign * 2 * M_PI * static_cast<double>(k) / static_cast<double>(len));
-    for (size_t i = 0; i < n; i += len)
-      for (size_t k = 0; k < len / 2; ++k) {
-        const cd u = a[i + k], v = a[i + k + len / 2] * w[k];
-        a[i + k] = u + v;
-        a[i + k + len / 2] = u - v;
-      }
-  }
-}
-
-std::vector<float> random_floats(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> d(-1.0f, 1.0f);
-  std::vector<float> v(n);
-  for (float& f : v) f = d(rng);
-  return v;
-}
 
 // A float buffer at a chosen byte offset from a 32-byte boundary.
 struct buffer {
@@ -83,47 +43,9 @@ struct spec_holder {
   dsp_rfft_spec* spec = nullptr;
 };
 
-// Reference half_spectrum of real x (N + 2 values, imaginary parts of X0, X(N/2) 0).
-std::vector<cd> ref_forward(const std::vector<float>& x) {
-  const size_t N = x.size();
-  std::vector<cd> a(N);
-  for (size_t j = 0; j < N; ++j) a[j] = x[j];
-  ref_fft(a, -1);
-  a.resize(N / 2 + 1);
-  return a;
-}
-
-// Reference inverse of a half_spectrum (taking Im X0 = Im X(N/2) = 0).
+// Reference inverse of a half_spectrum of N + 2 floats (taking Im X0 = Im X(N/2) = 0).
 std::vector<double> ref_inverse(const std::vector<float>& h, size_t N) {
-  std::vector<cd> a(N);
-  a[0] = h[0];
-  for (size_t k = 1; k < N / 2; ++k) {
-    a[k] = cd(h[2 * k], h[2 * k + 1]);
-    a[N - k] = std::conj(a[k]);
-  }
-  if (N >= 2) a[N / 2] = h[N];
-  ref_fft(a, +1);
-  std::vector<double> x(N);
-  for (size_t j = 0; j < N; ++j) x[j] = a[j].real();
-  return x;
-}
-
-double rel_rms(const std::vector<cd>& want, const float* got) {
-  double e = 0, r = 0;
-  for (size_t k = 0; k < want.size(); ++k) {
-    e += std::norm(cd(got[2 * k], got[2 * k + 1]) - want[k]);
-    r += std::norm(want[k]);
-  }
-  return std::sqrt(e / (r > 0 ? r : 1));
-}
-
-double rel_rms(const std::vector<double>& want, const float* got) {
-  double e = 0, r = 0;
-  for (size_t j = 0; j < want.size(); ++j) {
-    e += (got[j] - want[j]) * (got[j] - want[j]);
-    r += want[j] * want[j];
-  }
-  return std::sqrt(e / (r > 0 ? r : 1));
+  return fft_ref::real_idft(fft_ref::from_interleaved(h.data(), N / 2 + 1), N);
 }
 
 // Single-precision error grows with the number of passes; x87 rounds less often.
@@ -147,15 +69,15 @@ TEST_P(RfftTransform, MatchesReferenceUpToOrder20) {
     const size_t N = size_t{1} << order;
     spec_holder s(order, DSP_RFFT_SCALE_NONE);
     std::vector<uint8_t> work(static_cast<size_t>(s.work_size()));
-    const std::vector<float> x = random_floats(N, 100 + order);
+    const std::vector<float> x = noise(N, 100 + order);
     buffer b(N + 2);
     std::copy(x.begin(), x.end(), b.p);
     ASSERT_EQ(dsp_rfft_forward_inplace(b.p, s.spec, work.empty() ? nullptr : work.data()), DSP_OK);
-    EXPECT_LT(rel_rms(ref_forward(x), b.p), tolerance(order));
+    EXPECT_LT(fft_ref::relative_rms_error(fft_ref::real_dft(x), b.p), tolerance(order));
     EXPECT_EQ(b.p[1], 0.0f);
     EXPECT_EQ(b.p[N + 1], 0.0f);
 
-    std::vector<float> h = random_floats(N + 2, 200 + order);
+    std::vector<float> h = noise(N + 2, 200 + order);
     const std::vector<double> want = ref_inverse(h, N);
     std::copy(h.begin(), h.end(), b.p);
     // Floats 1 and N + 1 are not read; floats N and N + 1 are left as they were.
@@ -163,7 +85,7 @@ TEST_P(RfftTransform, MatchesReferenceUpToOrder20) {
     if (N >= 2) b.p[N + 1] = NAN;
     const float keep_n = b.p[N];
     ASSERT_EQ(dsp_rfft_inverse_inplace(b.p, s.spec, work.empty() ? nullptr : work.data()), DSP_OK);
-    EXPECT_LT(rel_rms(want, b.p), tolerance(order));
+    EXPECT_LT(fft_ref::relative_rms_error(want, b.p), tolerance(order));
     if (N >= 2) {
       EXPECT_EQ(b.p[N], keep_n);
       EXPECT_TRUE(std::isnan(b.p[N + 1]));
@@ -239,14 +161,14 @@ TEST_P(RfftTransform, RoundTripUnderEachFlag) {
       SCOPED_TRACE(::testing::Message() << "order " << order << " flag " << f.flag);
       const size_t N = size_t{1} << order;
       spec_holder s(order, f.flag);
-      const std::vector<float> x = random_floats(N, 300 + order);
+      const std::vector<float> x = noise(N, 300 + order);
       buffer b(N + 2);
       std::copy(x.begin(), x.end(), b.p);
       ASSERT_EQ(dsp_rfft_forward_inplace(b.p, s.spec, nullptr), DSP_OK);
       ASSERT_EQ(dsp_rfft_inverse_inplace(b.p, s.spec, nullptr), DSP_OK);
       std::vector<double> want(N);
       for (size_t j = 0; j < N; ++j) want[j] = x[j] * std::pow(static_cast<double>(N), f.gain);
-      EXPECT_LT(rel_rms(want, b.p), 2 * tolerance(order));
+      EXPECT_LT(fft_ref::relative_rms_error(want, b.p), 2 * tolerance(order));
     }
   }
 }
@@ -284,7 +206,7 @@ TEST_P(RfftTransform, WorkAreaPlacementDoesNotMatter) {
     spec_holder s(order, DSP_RFFT_SCALE_INVERSE);
     const int32_t size = s.work_size();
     ASSERT_GT(size, 0);
-    const std::vector<float> x = random_floats(N, 400 + order);
+    const std::vector<float> x = noise(N, 400 + order);
     buffer ref(N + 2);
     std::copy(x.begin(), x.end(), ref.p);
     ASSERT_EQ(dsp_rfft_forward_inplace(ref.p, s.spec, nullptr), DSP_OK);
@@ -310,18 +232,18 @@ TEST_P(RfftTransform, UnalignedBufferGivesSameSpectrum) {
     SCOPED_TRACE(order);
     const size_t N = size_t{1} << order;
     spec_holder s(order, DSP_RFFT_SCALE_NONE);
-    const std::vector<float> x = random_floats(N, 500 + order);
+    const std::vector<float> x = noise(N, 500 + order);
     buffer a(N + 2), u(N + 2, 1);
     std::copy(x.begin(), x.end(), a.p);
     std::copy(x.begin(), x.end(), u.p);
     ASSERT_EQ(dsp_rfft_forward_inplace(a.p, s.spec, nullptr), DSP_OK);
     ASSERT_EQ(dsp_rfft_forward_inplace(u.p, s.spec, nullptr), DSP_OK);
-    EXPECT_LT(rel_rms(ref_forward(x), u.p), tolerance(order));
+    EXPECT_LT(fft_ref::relative_rms_error(fft_ref::real_dft(x), u.p), tolerance(order));
     ASSERT_EQ(dsp_rfft_inverse_inplace(a.p, s.spec, nullptr), DSP_OK);
     ASSERT_EQ(dsp_rfft_inverse_inplace(u.p, s.spec, nullptr), DSP_OK);
     std::vector<double> want(x.begin(), x.end());
     for (double& v : want) v *= static_cast<double>(N);
-    EXPECT_LT(rel_rms(want, u.p), 2 * tolerance(order));
+    EXPECT_LT(fft_ref::relative_rms_error(want, u.p), 2 * tolerance(order));
   }
 }
 
@@ -332,7 +254,7 @@ TEST_P(RfftTransform, NoMemoryLeavesBufferUnchanged) {
   const int order = level() == 0 ? 14 : 10;
   spec_holder s(order, DSP_RFFT_SCALE_NONE);
   const size_t N = size_t{1} << order;
-  std::vector<float> b = random_floats(N + 2, 600);
+  std::vector<float> b = noise(N + 2, 600);
   const std::vector<float> before = b;
   auto saved = dsp_allocator_hooks.allocate;
   dsp_allocator_hooks.allocate = refuse_allocation;
@@ -375,7 +297,7 @@ TEST_P(RfftTransform, DriversOutOfPlace) {
     SCOPED_TRACE(order);
     const size_t N = size_t{1} << order;
     spec_holder s(order, DSP_RFFT_SCALE_SQRT);
-    const std::vector<float> x = random_floats(N + 2, 700 + order);
+    const std::vector<float> x = noise(N + 2, 700 + order);
     buffer in_place(N + 2), src(N + 2), dst(N + 2);
     std::copy(x.begin(), x.end(), in_place.p);
     std::copy(x.begin(), x.end(), src.p);
@@ -388,7 +310,7 @@ TEST_P(RfftTransform, DriversOutOfPlace) {
     ASSERT_EQ(kInverse[level()](src.p, dst.p, s.spec, nullptr), DSP_OK);
     EXPECT_EQ(std::memcmp(dst.p, in_place.p, N * sizeof(float)), 0);
     std::vector<double> want(x.begin(), x.begin() + N);
-    EXPECT_LT(rel_rms(want, dst.p), 2 * tolerance(order));
+    EXPECT_LT(fft_ref::relative_rms_error(want, dst.p), 2 * tolerance(order));
   }
 }
 

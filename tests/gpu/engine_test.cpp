@@ -3,51 +3,19 @@
 
 #include <cmath>
 #include <future>
-#include <random>
 
+#include "convolution_reference.h"
 #include "gpu_test_support.h"
+#include "noise.h"
 
 namespace {
 
 constexpr const char* kAllocationFailure =
     "One or more plug-in instances failed to load (typically out of GPU memory)";
 
-std::vector<float> noise(size_t n, unsigned seed, float scale = 1.0f) {
-  std::mt19937 random(seed);
-  std::uniform_real_distribution<float> uniform(-scale, scale);
-  std::vector<float> v(n);
-  for (float& x : v) x = uniform(random);
-  return v;
-}
-
-// A random response of unit energy, so that the output of full-scale noise stays near full scale.
-std::vector<float> random_response(size_t n, unsigned seed) {
-  std::vector<float> h = noise(n, seed);
-  double energy = 0.0;
-  for (float v : h) energy += static_cast<double>(v) * v;
-  for (float& v : h) v = static_cast<float>(v / std::sqrt(energy));
-  return h;
-}
-
-double largest_difference(const std::vector<float>& got, const std::vector<double>& expected) {
-  double worst = 0.0;
-  for (size_t i = 0; i < got.size(); ++i) worst = std::max(worst, std::abs(got[i] - expected[i]));
-  return worst;
-}
-
-class Engine : public ::testing::Test {
+class Engine : public LeavesTheDeviceAsFound {
  protected:
-  void SetUp() override {
-    tessary_cuda_reset_faults();
-    before = device_usage::now();
-  }
-  void TearDown() override {
-    tessary_cuda_reset_faults();
-    EXPECT_EQ(device_usage::now(), before) << "device memory, streams or plans were left behind";
-  }
-  installation install;
   message_box_recorder boxes;
-  device_usage before{};
 };
 
 void hand_over(gpu_convolution_engine& engine, const std::vector<std::vector<float>>& responses) {
@@ -102,17 +70,9 @@ TEST_P(EngineFir, MatchesTheDirectConvolutionDelayedByTwoBlocks) {
   const auto outputs = stream_through(*running.engine, inputs, {37, b + 5, 1, 3 * b, b / 2});
   EXPECT_EQ(running.engine->partition_count, (c.taps + b - 1) / b);
 
-  for (int ch = 0; ch < c.channels; ++ch) {
-    std::vector<double> expected(inputs[ch].size(), 0.0);
-    for (size_t t = 2 * b; t < expected.size(); ++t) {
-      double sum = 0.0;
-      const size_t u_end = t - 2 * b;
-      for (int k = 0; k < c.taps && static_cast<size_t>(k) <= u_end; ++k)
-        sum += static_cast<double>(responses[ch][k]) * inputs[ch][u_end - k];
-      expected[t] = sum;
-    }
-    EXPECT_LT(largest_difference(outputs[ch], expected), 1e-5) << "channel " << ch;
-  }
+  for (int ch = 0; ch < c.channels; ++ch)
+    EXPECT_LT(largest_difference(outputs[ch], direct_convolution(inputs[ch], responses[ch], 2 * b)), 1e-5)
+        << "channel " << ch;
 }
 
 INSTANTIATE_TEST_SUITE_P(OneToFivePartitions, EngineFir,

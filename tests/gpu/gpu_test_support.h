@@ -1,12 +1,11 @@
-// Shared pieces of the engine's tests: the device's live resources, a check that nobody holds the engine's lock,
-// the engine's start and stop, and a double-precision model of the engine's output. The installation the engine
-// thread needs (InstallDir in the HKLM hive, the stand-in libraries in <InstallDir>/Resources) comes from
-// tests/support/installation.h.
+// Shared pieces of the engine's tests: the device's live resources and a test that checks them, a check that
+// nobody holds the engine's lock, the engine's start and stop, and a double-precision model of the engine's
+// output. The installation the engine thread needs (InstallDir in the HKLM hive, the stand-in libraries in
+// <InstallDir>/Resources) comes from tests/support/installation.h.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <future>
 #include <string>
@@ -28,6 +27,22 @@ struct device_usage {
             tessary_cuda_live_host_blocks(),  tessary_cuda_live_streams(),      tessary_cufft_live_plans()};
   }
   bool operator==(const device_usage&) const = default;
+};
+
+// A test on the CPU device with the failure switch off and the plug-in installed (the FFT library is bound from
+// its Resources folder), which fails when it leaves device memory, streams or plans behind.
+class LeavesTheDeviceAsFound : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tessary_cuda_reset_faults();
+    before = device_usage::now();
+  }
+  void TearDown() override {
+    tessary_cuda_reset_faults();
+    EXPECT_EQ(device_usage::now(), before) << "device memory, streams or plans were left behind";
+  }
+  installation install;
+  device_usage before{};
 };
 
 // True when another thread can take the engine's lock, i.e. nobody holds it.
@@ -73,28 +88,6 @@ class running_engine {
   HANDLE thread = nullptr;
   DWORD thread_id = 0;
 };
-
-// Feeds the channels through process in chunks of the given sizes (cycled) and returns the output.
-inline std::vector<std::vector<float>> stream_through(gpu_convolution_engine& engine,
-                                                      const std::vector<std::vector<float>>& input,
-                                                      const std::vector<int>& chunks) {
-  const size_t channels = input.size(), length = input[0].size();
-  std::vector<std::vector<float>> output(channels, std::vector<float>(length, 0.0f));
-  size_t at = 0, k = 0;
-  while (at < length) {
-    const int n = static_cast<int>(std::min<size_t>(chunks[k++ % chunks.size()], length - at));
-    std::vector<float*> in(channels), out(channels);
-    std::vector<std::vector<float>> in_copy(channels);
-    for (size_t c = 0; c < channels; ++c) {
-      in_copy[c].assign(input[c].begin() + at, input[c].begin() + at + n);
-      in[c] = in_copy[c].data();
-      out[c] = output[c].data() + at;
-    }
-    engine.process(in.data(), out.data(), n);
-    at += n;
-  }
-  return output;
-}
 
 // The engine's output for one channel, block by block: block k is convolved with the response in effect at
 // block k (`response_at[k]`), its first half overlap-added to the second half of block k-1's product; input

@@ -6,19 +6,7 @@
 
 namespace {
 
-class EngineMemory : public ::testing::Test {
- protected:
-  void SetUp() override {
-    tessary_cuda_reset_faults();
-    before = device_usage::now();
-  }
-  void TearDown() override {
-    tessary_cuda_reset_faults();
-    EXPECT_EQ(device_usage::now(), before) << "the engine left device memory, streams or plans behind";
-  }
-  installation install;  // the FFT library is bound from its Resources folder
-  device_usage before{};
-};
+using EngineMemory = LeavesTheDeviceAsFound;
 
 TEST_F(EngineMemory, TwoChannelsOfBlock2048WithFourPartitions) {
   gpu_convolution_engine engine(2, 2048);

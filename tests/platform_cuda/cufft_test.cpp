@@ -14,34 +14,11 @@
 #include <tuple>
 #include <vector>
 
+#include "fft_reference.h"
+
 namespace {
 
-using cd = std::complex<double>;
-
-double twiddle_angle(long k, long n, long N) { return 2.0 * M_PI * static_cast<double>((k * n) % N) / N; }
-
-std::vector<cd> forward_dft(const std::vector<float>& x) {
-  const long N = static_cast<long>(x.size());
-  std::vector<cd> X(static_cast<size_t>(N / 2 + 1));
-  for (long k = 0; k <= N / 2; ++k) {
-    cd s = 0;
-    for (long n = 0; n < N; ++n) s += static_cast<double>(x[n]) * std::polar(1.0, -twiddle_angle(k, n, N));
-    X[static_cast<size_t>(k)] = s;
-  }
-  return X;
-}
-
-// N times the inverse transform of the Hermitian spectrum whose first half is X.
-std::vector<double> inverse_dft(const std::vector<cd>& X, long N) {
-  std::vector<double> x(static_cast<size_t>(N));
-  for (long n = 0; n < N; ++n) {
-    double s = X[0].real();
-    for (long k = 1; k < (N + 1) / 2; ++k) s += 2.0 * (X[k] * std::polar(1.0, twiddle_angle(k, n, N))).real();
-    if (N % 2 == 0) s += X[N / 2].real() * ((n % 2) ? -1.0 : 1.0);
-    x[static_cast<size_t>(n)] = s;
-  }
-  return x;
-}
+using fft_ref::cd;
 
 // A device block with room for the larger of the two layouts, used at a byte offset.
 class Buffer {
@@ -91,7 +68,7 @@ TEST_P(Fft, ForwardMatchesTheDft) {
   ASSERT_EQ(cufftExecR2C(plan, in.as<cufftReal>(), out), CUFFT_SUCCESS);
   std::vector<cufftComplex> got(spectrum);
   ASSERT_EQ(cudaMemcpy(got.data(), out, spectrum * sizeof(cufftComplex), cudaMemcpyDeviceToHost), cudaSuccess);
-  const std::vector<cd> want = forward_dft(x);
+  const std::vector<cd> want = fft_ref::real_dft(x);
   const double tol = 2e-6 * std::log2(N) * std::sqrt(energy);
   double worst = 0;
   for (size_t k = 0; k < spectrum; ++k) worst = std::max(worst, std::abs(cd(got[k].x, got[k].y) - want[k]));
@@ -129,7 +106,7 @@ TEST_P(Fft, InverseIsUnnormalised) {
   ASSERT_EQ(cufftExecC2R(plan, in.as<cufftComplex>(), out), CUFFT_SUCCESS);
   std::vector<float> got(static_cast<size_t>(N));
   ASSERT_EQ(cudaMemcpy(got.data(), out, got.size() * sizeof(float), cudaMemcpyDeviceToHost), cudaSuccess);
-  const std::vector<double> want = inverse_dft(Xd, N);
+  const std::vector<double> want = fft_ref::real_idft(Xd, N);
   const double tol = 4e-6 * std::log2(N) * std::sqrt(2.0 * energy * N);
   double worst = 0;
   for (size_t n = 0; n < got.size(); ++n) worst = std::max(worst, std::abs(got[n] - want[n]));

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "failure_of.h"
 #include "processes.h"
 #include "settings.h"
 #include "temp_root.h"
@@ -27,15 +28,6 @@ std::string loading_error(int step) {
 std::string runs_error(int step) {
   return "Registry settings loading error Runs #" + std::to_string(step) +
          ". Please contact technical support. Processing will be disabled and plugin locked.";
-}
-
-std::string failure_of(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const std::runtime_error& error) {
-    return error.what();
-  }
-  return "(no exception)";
 }
 
 // Stores exact bytes as REG_SZ, the way a hand-made or foreign installation may have them.

@@ -3,25 +3,17 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
-#include <random>
 #include <thread>
 
 #include "designed_fir.h"
 #include "fir_cascaded_biquad.h"
+#include "noise.h"
 #include "plugin_host.h"
 
 namespace {
 
 constexpr int kDelay = 8192;      // 8192 taps, blocks of 2048
 constexpr int kBlockLength = 2048;
-
-std::vector<float> noise(size_t n, unsigned seed) {
-  std::mt19937 random(seed);
-  std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
-  std::vector<float> v(n);
-  for (float& x : v) x = uniform(random);
-  return v;
-}
 
 // Runs `in` through the plug-in in blocks whose sizes cycle through `blocks`.
 std::vector<float> run(plugin_instance& plugin, const std::vector<float>& in, const std::vector<int>& blocks) {

@@ -12,6 +12,7 @@
 
 #include "dsp.h"
 #include "levels.h"
+#include "noise.h"
 
 namespace {
 
@@ -23,14 +24,6 @@ struct StateGuard {
     if (s) dsp_iir_destroy(s);
   }
 };
-
-std::vector<float> random_signal(size_t n, uint32_t seed) {
-  std::mt19937 gen(seed);
-  std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-  std::vector<float> v(n);
-  for (auto& x : v) x = dist(gen);
-  return v;
-}
 
 // Taps (b0..bN, a0..aN) of a stable filter: poles inside radius 0.9, random zeros, a0 != 1
 // so the normalisation is exercised.
@@ -114,7 +107,7 @@ TEST_P(IirTest, NormalisedIdentityPassesEverySampleThrough) {
   const float stored[] = {1, 0, 0, 0, 0};
   EXPECT_EQ(std::memcmp(g.s->taps, stored, sizeof stored), 0);
   for (int n : {1, 2, 3, 8, 9, 10, 31, 1024, 1025, 3000}) {
-    auto x = random_signal(n, n);
+    auto x = noise(n, n);
     for (auto& v : x)
       if (v == 0.0f) v = 0.25f;
     auto y = x;
@@ -218,7 +211,7 @@ TEST_P(IirTest, OrdersOneToEightMatchTheRecursion) {
     const auto taps = stable_taps(order, 40 + order);
     for (int n : {1, 3, 8, 9, 33, 1024, 1025, 2100}) {
       for (size_t offset : {0, 1, 2, 3}) {
-        const auto x = random_signal(n, 7 * n + order);
+        const auto x = noise(n, 7 * n + order);
         std::vector<float> buf(n + 4);
         std::copy(x.begin(), x.end(), buf.begin() + offset);
         StateGuard g;
@@ -236,7 +229,7 @@ TEST_P(IirTest, OrdersOneToEightMatchTheRecursion) {
 TEST_P(IirTest, OneCallEqualsSeveralCalls) {
   for (int order : {1, 2, 3, 5}) {
     const auto taps = stable_taps(order, order);
-    const auto x = random_signal(1500, order);
+    const auto x = noise(1500, order);
     StateGuard one, two;
     ASSERT_EQ(dsp_iir_create(&one.s, taps.data(), order, nullptr), DSP_OK);
     ASSERT_EQ(dsp_iir_create(&two.s, taps.data(), order, nullptr), DSP_OK);
@@ -253,7 +246,7 @@ TEST_P(IirTest, OneCallEqualsSeveralCalls) {
 // Setting taps keeps the memory: the filter goes on from where it was.
 TEST_P(IirTest, NewTapsContinueFromThePresentMemory) {
   const auto t1 = stable_taps(2, 1), t2 = stable_taps(2, 2);
-  const auto x = random_signal(40, 3);
+  const auto x = noise(40, 3);
   StateGuard g;
   ASSERT_EQ(dsp_iir_create(&g.s, t1.data(), 2, nullptr), DSP_OK);
   auto y = x;
@@ -273,7 +266,7 @@ TEST_P(IirTest, BuffersAtAnyByteOffsetFilterAlike) {
   for (int order : {1, 2, 3, 4, 6}) {
     const auto taps = stable_taps(order, 70 + order);
     for (int n : {9, 30, 1025}) {
-      const auto x = random_signal(n, n + order);
+      const auto x = noise(n, n + order);
       const auto want = reference(taps, order, x);
       for (size_t offset = 0; offset < 16; ++offset) {
         // Exactly the buffer's bytes, so any read past either end is caught.
@@ -301,7 +294,7 @@ TEST_P(IirTest, VeryHighOrderRunsSampleBySample) {
   taps[order] = 0.25f;          // b_N: a delayed copy
   taps[order + 1] = 1.0f;       // a0
   taps[2 * order + 1] = -0.5f;  // a_N: y[n] += 0.5 y[n - N]
-  const auto x = random_signal(2000, 9);
+  const auto x = noise(2000, 9);
   StateGuard g;
   ASSERT_EQ(dsp_iir_create(&g.s, taps.data(), order, nullptr), DSP_OK);
   auto y = x;
@@ -313,7 +306,7 @@ TEST_P(IirTest, VeryHighOrderRunsSampleBySample) {
 TEST_P(IirTest, AgreesWithLevelZeroUpToRounding) {
   for (int order = 1; order <= 8; ++order) {
     const auto taps = stable_taps(order, 500 + order);
-    const auto x = random_signal(3000, 600 + order);
+    const auto x = noise(3000, 600 + order);
     std::vector<float> ours = x, level0 = x;
     {
       StateGuard g;
@@ -371,7 +364,7 @@ TEST_P(IirSimdTest, BlockThresholdAndChunkBoundary) {
   const auto taps = stable_taps(2, 77);
   const float delay[] = {0.3f, -0.2f};
   for (int n : {8, 9, 1024, 1025, 2049}) {
-    const auto x = random_signal(n, n);
+    const auto x = noise(n, n);
     StateGuard g;
     ASSERT_EQ(dsp_iir_create(&g.s, taps.data(), 2, delay), DSP_OK);
     auto y = x;
@@ -411,7 +404,7 @@ TEST_P(IirSimdTest, SectionKindsRunTheirCascade) {
     const bool b0_refused = simd || kind == DSP_IIR_BIQUAD_TDF2;
     EXPECT_EQ(dsp_iir_set_taps(zero_b0, s), b0_refused ? DSP_ERR_ZERO_DIVISOR : DSP_OK);
     ASSERT_EQ(dsp_iir_set_taps(taps, s), DSP_OK);
-    const auto x = random_signal(50, 4);
+    const auto x = noise(50, 4);
     auto y = x;
     ASSERT_EQ(dsp_iir_filter_inplace(y.data(), 50, s), DSP_OK);
     expect_close(y.data(), reference({1.0f, 0.4f, 0.2f, 2.0f, -0.6f, 0.3f}, 2, x), 1e-5,

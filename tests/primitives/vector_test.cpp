@@ -11,6 +11,7 @@
 
 #include "dsp.h"
 #include "levels.h"
+#include "noise.h"
 
 namespace {
 
@@ -39,14 +40,6 @@ struct Area {
   }
   std::vector<float> raw;
 };
-
-std::vector<float> random_floats(size_t n, uint32_t seed, float lo = -2.0f, float hi = 2.0f) {
-  std::mt19937 gen(seed);
-  std::uniform_real_distribution<float> dist(lo, hi);
-  std::vector<float> v(n);
-  for (auto& x : v) x = dist(gen);
-  return v;
-}
 
 TEST_P(VectorTest, NullComesBeforeLengthAndNothingIsWritten) {
   float buf[4] = {1, 2, 3, 4};
@@ -110,7 +103,7 @@ TEST_P(VectorTest, HannMatchesTheFormula) {
     for (size_t offset : {0, 1, 3}) {
       Area area(n + 4);
       float* v = area.at(offset);
-      const auto in = random_floats(n, n);
+      const auto in = noise(n, n, 2.0f);
       std::copy(in.begin(), in.end(), v);
       ASSERT_EQ(dsp_window_hann_inplace(v, n), DSP_OK);
       for (int k = 0; k < n; ++k) {
@@ -141,7 +134,7 @@ TEST_P(VectorTest, FillKeepsTheBitPattern) {
 
 TEST_P(VectorTest, CopyIsExactForEveryOffset) {
   for (int n : {1, 2, 3, 4, 15, 16, 17, 64, 65, 300}) {
-    const auto in = random_floats(n, 7 + n);
+    const auto in = noise(n, 7 + n, 2.0f);
     for (size_t so = 0; so < 4; ++so) {
       for (size_t dof = 0; dof < 4; ++dof) {
         Area src(n + 4), dst(n + 4);
@@ -158,7 +151,7 @@ TEST_P(VectorTest, CopyIsExactForEveryOffset) {
 // result bit for bit (no denormals here).
 TEST_P(VectorTest, MultiplyAndAddRoundOncePerElement) {
   for (int n : {1, 5, 10, 11, 12, 19, 33, 1000}) {
-    const auto a = random_floats(n, 1 + n), b = random_floats(n, 100 + n);
+    const auto a = noise(n, 1 + n, 2.0f), b = noise(n, 100 + n, 2.0f);
     for (size_t so : {0, 1, 2}) {
       for (size_t dof : {0, 1, 3}) {
         Area src(n + 4), mul(n + 4), add(n + 4);
@@ -180,7 +173,7 @@ TEST_P(VectorTest, MultiplyAndAddRoundOncePerElement) {
 // Arrays that are not even on 4-byte boundaries take the unaligned steps.
 TEST_P(VectorTest, MultiplyAndAddAtAnyByteOffset) {
   for (int n : {5, 11, 12, 40}) {
-    const auto a = random_floats(n, n), b = random_floats(n, 3 * n);
+    const auto a = noise(n, n, 2.0f), b = noise(n, 3 * n, 2.0f);
     for (size_t so : {0, 1, 2}) {
       for (size_t dof : {1, 3}) {
         std::vector<unsigned char> src(4 * n + so), mul(4 * n + dof), add(4 * n + dof);
@@ -248,8 +241,8 @@ TEST_P(VectorTest, ComplexProductOfTheExample) {
 // Outputs 16-, 8- and 4-byte aligned, inputs aligned or not, lengths around the 4-step.
 TEST_P(VectorTest, ComplexProductsAgreeWithTheReference) {
   for (int n : {1, 4, 5, 6, 7, 8, 9, 13, 64, 257}) {
-    const auto fa = random_floats(2 * n, n), fb = random_floats(2 * n, 50 + n),
-               fc = random_floats(2 * n, 90 + n);
+    const auto fa = noise(2 * n, n, 2.0f), fb = noise(2 * n, 50 + n, 2.0f),
+               fc = noise(2 * n, 90 + n, 2.0f);
     for (size_t ao : {0, 2, 1}) {
       for (size_t bo : {0, 3}) {
         for (size_t oo : {0, 2, 1}) {
@@ -302,7 +295,7 @@ TEST_P(VectorTest, ScaleByOneLeavesEveryPatternAlone) {
 // Around the 11-element threshold, misaligned starts, and past both prefetch limits.
 TEST_P(VectorTest, ScaleRoundsOncePerElement) {
   for (int n : {1, 10, 11, 12, 27, 131080, 262160}) {
-    const auto in = random_floats(n, 5 + n);
+    const auto in = noise(n, 5 + n, 2.0f);
     for (size_t offset : {0, 1}) {
       Area area(n + 4);
       float* v = area.at(offset);

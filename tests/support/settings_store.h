@@ -4,9 +4,8 @@
 // plug-in exists.
 #pragma once
 
+#include "temp_root.h"
 #include "win32.h"
-
-inline constexpr const char* kSettingsKey = "SOFTWARE\\Quorbel\\Tessary (Vanta Edition)";
 
 // Removes value `name` from the plug-in's key in `hive`; true when it was there and is gone.
 inline bool delete_setting(HKEY hive, const char* name) {

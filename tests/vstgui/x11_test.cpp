@@ -3,17 +3,15 @@
 // events, and survives a parent window that does not exist. Skipped when Xvfb
 // cannot be started.
 #include <gtest/gtest.h>
-// After GoogleTest: Xlib defines macros (None, Bool) that its headers use as names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <string>
 
 #include "image_fixtures.h"
+#include "scoped_env.h"
 #include "wait_for.h"
-#include "x_server.h"
+// After GoogleTest: Xlib defines macros (None, Bool) that its headers use as names.
+#include "x_host.h"
 
 using namespace VSTGUI;
 using namespace vstgui_test;
@@ -27,27 +25,9 @@ struct HostEditor : VSTGUIEditorInterface {
 
 class X11Frame : public testing::Test {
  protected:
-  static void SetUpTestSuite() { server = new x_server("320x240x24"); }
-  static void TearDownTestSuite() {
-    delete server;
-    server = nullptr;
-  }
-
   void SetUp() override {
-    if (server->name.empty()) GTEST_SKIP() << "Xvfb cannot be started";
-    host = XOpenDisplay(server->name.c_str());
-    if (!host) GTEST_SKIP() << "cannot connect to " << server->name;
-    // The frame must find the display through the host's connection, not $DISPLAY.
-    setenv("DISPLAY", ":9999", 1);
-    parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 200, 100, 0, 0, 0);
-    XMapWindow(host, parent);
-    XSync(host, False);
-    editor.display = host;
-  }
-  void TearDown() override {
-    if (!host) return;
-    XDestroyWindow(host, parent);
-    XCloseDisplay(host);
+    if (!host.ok()) GTEST_SKIP() << host.problem();
+    editor.display = host.display;
   }
 
   // Idles the frame, as a host does, until pred holds.
@@ -59,17 +39,9 @@ class X11Frame : public testing::Test {
     });
   }
 
-  unsigned long pixelAt(Window w, int x, int y) {
-    XImage* image = XGetImage(host, w, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image) return ~0ul;
-    const unsigned long p = XGetPixel(image, 0, 0);
-    XDestroyImage(image);
-    return p & 0xFFFFFF;
-  }
-
-  static inline x_server* server = nullptr;
-  Display* host = nullptr;
-  Window parent = 0;
+  // The frame must find the display through the host's connection, not $DISPLAY.
+  scoped_env no_display{"DISPLAY", ":9999"};
+  x_host host{200, 100};
   HostEditor editor;
 };
 
@@ -78,7 +50,7 @@ class X11Frame : public testing::Test {
 TEST_F(X11Frame, OpensInParentDrawsOnExposeAndTakesPresses) {
   Resources res;
   res.add(143, "PNG", make_png(16, 32, [](int, int y) { return y < 16 ? kBlueCColor : kGreenCColor; }));
-  auto* frame = new CFrame(CRect(0, 0, 200, 100), reinterpret_cast<void*>(static_cast<uintptr_t>(parent)), &editor);
+  auto* frame = new CFrame(CRect(0, 0, 200, 100), host.parent(), &editor);
   ASSERT_TRUE(frame->isWindowOpen());
   frame->setBackgroundColor(kRedCColor);
   auto* image = new CBitmap(143);
@@ -87,48 +59,31 @@ TEST_F(X11Frame, OpensInParentDrawsOnExposeAndTakesPresses) {
   frame->addView(button);
 
   // The frame's window is a child of the host's.
-  Window root, up, *children = nullptr;
-  unsigned int count = 0;
-  ASSERT_TRUE(XQueryTree(host, parent, &root, &up, &children, &count));
-  bool found = false;
-  for (unsigned int i = 0; i < count; ++i) found = found || children[i] == frame->getX11Window();
-  if (children) XFree(children);
-  EXPECT_TRUE(found);
+  const Window own = frame->getX11Window();
+  auto children = host.children();
+  ASSERT_TRUE(children);
+  EXPECT_NE(std::find(children->begin(), children->end(), own), children->end());
 
   ASSERT_TRUE(idleUntil(frame, [&] { return frame->getRedrawCount() > 0; }));
-  EXPECT_EQ(pixelAt(frame->getX11Window(), 5, 5), 0xFF0000u);
-  EXPECT_EQ(pixelAt(frame->getX11Window(), 55, 25), 0x0000FFu);
+  EXPECT_EQ(host.pixel_at(own, 5, 5), 0xFF0000u);
+  EXPECT_EQ(host.pixel_at(own, 55, 25), 0x0000FFu);
 
   // An expose of the host's making redraws.
   const uint32_t drawn = frame->getRedrawCount();
-  XClearArea(host, frame->getX11Window(), 0, 0, 0, 0, True);
-  XFlush(host);
+  XClearArea(host.display, own, 0, 0, 0, 0, True);
+  XFlush(host.display);
   EXPECT_TRUE(idleUntil(frame, [&] { return frame->getRedrawCount() > drawn; }));
 
   // A press on the button arrives through the window's events.
-  XEvent ev{};
-  ev.xbutton.type = ButtonPress;
-  ev.xbutton.display = host;
-  ev.xbutton.window = frame->getX11Window();
-  ev.xbutton.x = 55;
-  ev.xbutton.y = 25;
-  ev.xbutton.button = Button1;
-  ev.xbutton.same_screen = True;
-  XSendEvent(host, frame->getX11Window(), False, ButtonPressMask, &ev);
-  ev.xbutton.type = ButtonRelease;
-  XSendEvent(host, frame->getX11Window(), False, ButtonReleaseMask, &ev);
-  XFlush(host);
+  host.click(own, 55, 25);
   ASSERT_TRUE(idleUntil(frame, [&] { return button->getValue() == 1.f; }));
-  EXPECT_TRUE(idleUntil(frame, [&] { return pixelAt(frame->getX11Window(), 55, 25) == 0x00FF00u; }));
+  EXPECT_TRUE(idleUntil(frame, [&] { return host.pixel_at(own, 55, 25) == 0x00FF00u; }));
 
-  const Window own = frame->getX11Window();
   frame->forget();
   // Closing took the window away.
-  XSync(host, False);
-  children = nullptr;
-  ASSERT_TRUE(XQueryTree(host, parent, &root, &up, &children, &count));
-  for (unsigned int i = 0; i < count; ++i) EXPECT_NE(children[i], own);
-  if (children) XFree(children);
+  children = host.children();
+  ASSERT_TRUE(children);
+  for (Window child : *children) EXPECT_NE(child, own);
 }
 
 TEST_F(X11Frame, ParentThatDoesNotExistLeavesNoWindow) {
@@ -140,12 +95,10 @@ TEST_F(X11Frame, ParentThatDoesNotExistLeavesNoWindow) {
 }
 
 TEST_F(X11Frame, HostDestroyingItsWindowFirst) {
-  auto* frame = new CFrame(CRect(0, 0, 80, 40), reinterpret_cast<void*>(static_cast<uintptr_t>(parent)), &editor);
+  auto* frame = new CFrame(CRect(0, 0, 80, 40), host.parent(), &editor);
   ASSERT_TRUE(frame->isWindowOpen());
   ASSERT_TRUE(idleUntil(frame, [&] { return frame->getRedrawCount() > 0; }));
-  XDestroyWindow(host, parent);
-  XSync(host, False);
-  parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 10, 10, 0, 0, 0);  // for TearDown
+  host.destroy_window();
   frame->invalid();
   EXPECT_TRUE(idleUntil(frame, [&] { return !frame->isWindowOpen(); }));
   frame->invalid();
