@@ -53,27 +53,38 @@ struct fir_case {
   int channels;
 };
 
-class EngineFir : public Engine, public ::testing::WithParamInterface<fir_case> {};
+class EngineFir : public Engine, public ::testing::WithParamInterface<fir_case> {
+ protected:
+  // Against a double-precision direct convolution delayed by 2b, fed in chunks that straddle block boundaries;
+  // with `measured`, once the FFT library has measured its plans for the engine's transforms.
+  void expect_direct_convolution(bool measured, double bound) {
+    const fir_case& c = GetParam();
+    const int b = c.block_length;
+    running_engine running(c.channels, b);
+    ASSERT_TRUE(running.wait_serving());
+    std::vector<std::vector<float>> responses, inputs;
+    for (int ch = 0; ch < c.channels; ++ch) {
+      responses.push_back(random_response(c.taps, 100 + ch));
+      inputs.push_back(noise(static_cast<size_t>(b) * 14, 200 + ch));
+    }
+    hand_over(*running.engine, responses);
+    if (measured) {
+      ASSERT_TRUE(wait_for([] { return tessary_cufft_planning_pending() == 0; }, std::chrono::minutes(5)));
+    }
+    const auto outputs = stream_through(*running.engine, inputs, {37, b + 5, 1, 3 * b, b / 2});
+    EXPECT_EQ(running.engine->partition_count, (c.taps + b - 1) / b);
 
-// Against a double-precision direct convolution delayed by 2b, fed in chunks that straddle block boundaries.
-TEST_P(EngineFir, MatchesTheDirectConvolutionDelayedByTwoBlocks) {
-  const fir_case& c = GetParam();
-  const int b = c.block_length;
-  running_engine running(c.channels, b);
-  ASSERT_TRUE(running.wait_serving());
-  std::vector<std::vector<float>> responses, inputs;
-  for (int ch = 0; ch < c.channels; ++ch) {
-    responses.push_back(random_response(c.taps, 100 + ch));
-    inputs.push_back(noise(static_cast<size_t>(b) * 14, 200 + ch));
+    for (int ch = 0; ch < c.channels; ++ch)
+      EXPECT_LT(largest_difference(outputs[ch], direct_convolution(inputs[ch], responses[ch], 2 * b)), bound)
+          << "channel " << ch;
   }
-  hand_over(*running.engine, responses);
-  const auto outputs = stream_through(*running.engine, inputs, {37, b + 5, 1, 3 * b, b / 2});
-  EXPECT_EQ(running.engine->partition_count, (c.taps + b - 1) / b);
+};
 
-  for (int ch = 0; ch < c.channels; ++ch)
-    EXPECT_LT(largest_difference(outputs[ch], direct_convolution(inputs[ch], responses[ch], 2 * b)), 1e-5)
-        << "channel " << ch;
-}
+TEST_P(EngineFir, MatchesTheDirectConvolutionDelayedByTwoBlocks) { expect_direct_convolution(false, 1e-5); }
+
+// The measured plans change only the rounding: full-scale noise through a response of unit energy stays within a
+// millionth of the exact result.
+TEST_P(EngineFir, StaysWithinAMillionthOnMeasuredPlans) { expect_direct_convolution(true, 1e-6); }
 
 INSTANTIATE_TEST_SUITE_P(OneToFivePartitions, EngineFir,
                          ::testing::Values(fir_case{64, 64, 1},     // P = 1: no tree level

@@ -6,6 +6,7 @@
 #include <cufft_test.h>
 #include <tessary_cuda_test.h>
 
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -38,16 +39,9 @@ class Buffer {
   char* p_ = nullptr;
 };
 
-// (N, in place, byte offset of the data)
-class Fft : public ::testing::TestWithParam<std::tuple<int, bool, size_t>> {
- protected:
-  void SetUp() override { plans0_ = tessary_cufft_live_plans(); }
-  void TearDown() override { EXPECT_EQ(tessary_cufft_live_plans(), plans0_); }
-  size_t plans0_ = 0;
-};
-
-TEST_P(Fft, ForwardMatchesTheDft) {
-  const auto [N, in_place, offset] = GetParam();
+// Runs the forward transform of N random samples on `plan`, in place or out of place, at a byte offset, and
+// compares it with the DFT.
+void expect_forward_matches_the_dft(cufftHandle plan, int N, bool in_place, size_t offset) {
   std::mt19937 rng(N);
   std::uniform_real_distribution<float> u(-1.0f, 1.0f);
   std::vector<float> x(static_cast<size_t>(N));
@@ -62,9 +56,6 @@ TEST_P(Fft, ForwardMatchesTheDft) {
   ASSERT_EQ(cudaMemcpy(in.as<float>(), x.data(), x.size() * sizeof(float), cudaMemcpyHostToDevice), cudaSuccess);
   cufftComplex* out = in_place ? in.as<cufftComplex>() : out_of_place.as<cufftComplex>();
 
-  cufftHandle plan = 0;
-  ASSERT_EQ(cufftPlan1d(&plan, N, CUFFT_R2C, 1), CUFFT_SUCCESS);
-  EXPECT_NE(plan, 0u);
   ASSERT_EQ(cufftExecR2C(plan, in.as<cufftReal>(), out), CUFFT_SUCCESS);
   std::vector<cufftComplex> got(spectrum);
   ASSERT_EQ(cudaMemcpy(got.data(), out, spectrum * sizeof(cufftComplex), cudaMemcpyDeviceToHost), cudaSuccess);
@@ -78,11 +69,11 @@ TEST_P(Fft, ForwardMatchesTheDft) {
     cudaMemcpy(kept.data(), in.as<float>(), kept.size() * sizeof(float), cudaMemcpyDeviceToHost);
     EXPECT_EQ(kept, x) << "the forward transform keeps its input";
   }
-  EXPECT_EQ(cufftDestroy(plan), CUFFT_SUCCESS);
 }
 
-TEST_P(Fft, InverseIsUnnormalised) {
-  const auto [N, in_place, offset] = GetParam();
+// Runs the inverse transform of a random Hermitian spectrum on `plan` and compares it with N times the inverse
+// DFT.
+void expect_inverse_matches_the_dft(cufftHandle plan, int N, bool in_place, size_t offset) {
   std::mt19937 rng(N + 1);
   std::uniform_real_distribution<float> u(-1.0f, 1.0f);
   const size_t spectrum = static_cast<size_t>(N / 2 + 1);
@@ -101,8 +92,6 @@ TEST_P(Fft, InverseIsUnnormalised) {
             cudaSuccess);
   cufftReal* out = in_place ? in.as<cufftReal>() : out_of_place.as<cufftReal>();
 
-  cufftHandle plan = 0;
-  ASSERT_EQ(cufftPlan1d(&plan, N, CUFFT_C2R, 1), CUFFT_SUCCESS);
   ASSERT_EQ(cufftExecC2R(plan, in.as<cufftComplex>(), out), CUFFT_SUCCESS);
   std::vector<float> got(static_cast<size_t>(N));
   ASSERT_EQ(cudaMemcpy(got.data(), out, got.size() * sizeof(float), cudaMemcpyDeviceToHost), cudaSuccess);
@@ -111,11 +100,66 @@ TEST_P(Fft, InverseIsUnnormalised) {
   double worst = 0;
   for (size_t n = 0; n < got.size(); ++n) worst = std::max(worst, std::abs(got[n] - want[n]));
   EXPECT_LT(worst, tol);
+}
+
+// True once the planner thread has measured every shape in use; false after a generous deadline.
+bool measured_plans_ready() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (tessary_cufft_planning_pending() != 0) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// (N, in place, byte offset of the data)
+class Fft : public ::testing::TestWithParam<std::tuple<int, bool, size_t>> {
+ protected:
+  void SetUp() override { plans0_ = tessary_cufft_live_plans(); }
+  void TearDown() override { EXPECT_EQ(tessary_cufft_live_plans(), plans0_); }
+  size_t plans0_ = 0;
+};
+
+// A new shape's first transforms run on FFTW's estimate, through scratch copies where the placement needs them.
+TEST_P(Fft, ForwardMatchesTheDft) {
+  const auto [N, in_place, offset] = GetParam();
+  cufftHandle plan = 0;
+  ASSERT_EQ(cufftPlan1d(&plan, N, CUFFT_R2C, 1), CUFFT_SUCCESS);
+  EXPECT_NE(plan, 0u);
+  expect_forward_matches_the_dft(plan, N, in_place, offset);
   EXPECT_EQ(cufftDestroy(plan), CUFFT_SUCCESS);
+}
+
+TEST_P(Fft, InverseIsUnnormalised) {
+  const auto [N, in_place, offset] = GetParam();
+  cufftHandle plan = 0;
+  ASSERT_EQ(cufftPlan1d(&plan, N, CUFFT_C2R, 1), CUFFT_SUCCESS);
+  expect_inverse_matches_the_dft(plan, N, in_place, offset);
+  EXPECT_EQ(cufftDestroy(plan), CUFFT_SUCCESS);
+}
+
+// Once measured, each placement runs on a plan of its own (aligned and 8 bytes past alignment in place), and the
+// others still through scratch copies.
+using MeasuredFft = Fft;
+
+TEST_P(MeasuredFft, ForwardAndInverseMatchTheDft) {
+  const auto [N, in_place, offset] = GetParam();
+  cufftHandle forward = 0, inverse = 0;
+  ASSERT_EQ(cufftPlan1d(&forward, N, CUFFT_R2C, 1), CUFFT_SUCCESS);
+  ASSERT_EQ(cufftPlan1d(&inverse, N, CUFFT_C2R, 1), CUFFT_SUCCESS);
+  ASSERT_TRUE(measured_plans_ready());
+  expect_forward_matches_the_dft(forward, N, in_place, offset);
+  expect_inverse_matches_the_dft(inverse, N, in_place, offset);
+  EXPECT_EQ(cufftDestroy(forward), CUFFT_SUCCESS);
+  EXPECT_EQ(cufftDestroy(inverse), CUFFT_SUCCESS);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, Fft,
                          ::testing::Combine(::testing::Values(2, 128, 600, 1025, 4096), ::testing::Bool(),
+                                            ::testing::Values(size_t{0}, size_t{8}, size_t{4})));
+// An odd length, and the engine's at 8192 taps.
+INSTANTIATE_TEST_SUITE_P(Lengths, MeasuredFft,
+                         ::testing::Combine(::testing::Values(601, 4096), ::testing::Bool(),
                                             ::testing::Values(size_t{0}, size_t{8}, size_t{4})));
 
 TEST(FftErrors, RefusedRequestsMakeNoPlan) {
@@ -181,6 +225,37 @@ TEST(FftThreads, PlansAndTransformsFromManyThreads) {
   for (int t = 0; t < 4; ++t) threads.emplace_back(work, t + 1, &ok[t]);
   for (auto& t : threads) t.join();
   for (bool o : ok) EXPECT_TRUE(o);
+}
+
+// An engine's ring slots, in place at both alignments, transformed block after block while the planner thread
+// measures their plans and puts them in: every round trip stays right, before, across and after the change.
+TEST(FftThreads, TransformsStayRightWhileTheirPlansAreMeasured) {
+  const int N = 512;  // a length no other test plans
+  const size_t floats = 2 * (N / 2 + 1);
+  cufftHandle forward = 0, inverse = 0;
+  ASSERT_EQ(cufftPlan1d(&forward, N, CUFFT_R2C, 1), CUFFT_SUCCESS);
+  ASSERT_EQ(cufftPlan1d(&inverse, N, CUFFT_C2R, 1), CUFFT_SUCCESS);
+  Buffer ring(2 * floats * sizeof(float) + 8, 0);
+  float* slots[2] = {ring.as<float>(), ring.as<float>() + floats + 2};  // 16-byte aligned, then 8 bytes past
+  Buffer time(N * sizeof(float), 0);
+  std::vector<float> x(static_cast<size_t>(N)), y(static_cast<size_t>(N));
+  for (int n = 0; n < N; ++n) x[static_cast<size_t>(n)] = static_cast<float>((n * 7919) % 1000) / 500.0f - 1.0f;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  int rounds_after = 0;
+  for (int round = 0; rounds_after < 4 && std::chrono::steady_clock::now() < deadline; ++round) {
+    if (tessary_cufft_planning_pending() == 0) ++rounds_after;
+    float* slot = slots[round % 2];
+    ASSERT_EQ(cudaMemcpy(slot, x.data(), N * sizeof(float), cudaMemcpyHostToDevice), cudaSuccess);
+    auto* spectrum = reinterpret_cast<cufftComplex*>(slot);
+    ASSERT_EQ(cufftExecR2C(forward, slot, spectrum), CUFFT_SUCCESS);
+    ASSERT_EQ(cufftExecC2R(inverse, spectrum, time.as<float>()), CUFFT_SUCCESS);
+    ASSERT_EQ(cudaMemcpy(y.data(), time.as<float>(), N * sizeof(float), cudaMemcpyDeviceToHost), cudaSuccess);
+    for (int n = 0; n < N; ++n)
+      ASSERT_NEAR(y[static_cast<size_t>(n)] / N, x[static_cast<size_t>(n)], 1e-5) << "round " << round << " n " << n;
+  }
+  EXPECT_EQ(rounds_after, 4) << "the plans were still being measured at the deadline";
+  EXPECT_EQ(cufftDestroy(forward), CUFFT_SUCCESS);
+  EXPECT_EQ(cufftDestroy(inverse), CUFFT_SUCCESS);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Test query of the CPU device's FFT library.
+// Test queries of the CPU device's FFT library.
 #pragma once
 
 #include <stddef.h>
@@ -11,6 +11,9 @@ extern "C" {
 
 // Plans created and not yet destroyed.
 TESSARY_CUFFT_API size_t tessary_cufft_live_plans(void);
+// Lengths and directions whose measured plans the planner thread is still making (0 once every plan made so far
+// runs at FFTW's best for its placement).
+TESSARY_CUFFT_API size_t tessary_cufft_planning_pending(void);
 
 #ifdef __cplusplus
 }

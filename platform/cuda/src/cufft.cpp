@@ -1,17 +1,25 @@
 // The CPU device's real FFTs on single-precision FFTW.
 //
-// Each handle holds one FFTW plan, made when the handle is: out of place on SIMD-aligned arrays,
-// FFTW's fastest form. Execution hands it the caller's arrays when they fit it; otherwise (in
-// place, or at an offset that is not a multiple of 16 bytes, as the engine's slots are) the input
-// goes through an aligned scratch copy and the result through a second one. So no planning ever
-// happens on the engine's processing path.
+// FFTW plans are made once per length and direction and shared by every handle of that shape in the process, so a
+// second handle of a shape already planned (another engine, or the same engine rebuilding its memory for a new
+// response length) plans nothing. A shape's first plan is FFTW's estimate for separate aligned arrays, made at
+// once, so that the engine's start-up costs no more than it always did. The library's planner thread then
+// measures FFTW's best plan for each placement: separate aligned arrays, in place on an aligned array, and in
+// place on an array 8 bytes past alignment (every other slot of the engine's ring); each replaces the estimate
+// for its placement as soon as it is ready. Until then, and for any other placement, the transform goes through
+// aligned scratch copies into the best plan for separate arrays. No planning ever happens in an execution.
 #include <fftw3.h>
 #include <stdint.h>
 #include <string.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <new>
+#include <thread>
+#include <utility>
 
 #include "cufft.h"
 #include "cufft_test.h"
@@ -19,89 +27,263 @@
 
 namespace {
 
-// FFTW's planner keeps global state: every plan creation and destruction in this library,
-// on any thread and for any handle, happens under this lock.
-std::mutex& planner_lock() {
-  static std::mutex m;
-  return m;
-}
+// How a transform's arrays lie, as far as FFTW's plans care: one plan serves only arrays placed as its own were.
+enum Placement { kSeparate, kInPlace, kInPlaceOffset, kPlacements };
+constexpr size_t kOffsetBytes = 8;  // a complex value past FFTW's 16-byte alignment
 
+// One length and direction: the plans every handle of it uses.
+struct Shape {
+  Shape(int length, cufftType kind) : n(length), type(kind) {}
+  const int n;
+  const cufftType type;
+  fftwf_plan estimate = nullptr;  // separate aligned arrays, made with the shape
+  std::atomic<fftwf_plan> measured[kPlacements] = {};  // published by the planner thread
+  // Guarded by the library's lock.
+  int handles = 0;       // live handles of the shape: only a shape in use is measured
+  bool queued = false;   // waits for the planner thread or is being measured
+  bool complete = false;  // every placement has been measured
+};
+
+// A handle: its shape and its own aligned scratch arrays for the placements without a plan.
 struct Plan {
-  int n = 0;
-  cufftType type = CUFFT_R2C;
-  fftwf_plan fftw = nullptr;
-  // Aligned room for either layout (2 (n/2 + 1) floats); guarded by `lock`, since the handle may
-  // be used from more than one thread.
+  Shape* shape = nullptr;
+  // Room for either layout (2 (n/2 + 1) floats each); guarded by `lock`, since a handle may be used from more than
+  // one thread.
   std::mutex lock;
   float* scratch_in = nullptr;
   float* scratch_out = nullptr;
 };
 
-struct Plans {
-  std::mutex lock;
-  std::map<cufftHandle, Plan*> live;
-  cufftHandle next = 1;  // 0 is never a handle, so a cleared handle names no plan
+size_t floats_for(int n) { return 2 * static_cast<size_t>(n / 2 + 1); }
+
+// Makes a plan for `shape` on arrays laid out as `placement`; FFTW measures on arrays of its own, which it
+// overwrites. Null when FFTW refuses it or memory runs out. The caller holds the planner lock.
+fftwf_plan make_fftw_plan(const Shape& shape, Placement placement, unsigned flags) {
+  const size_t floats = floats_for(shape.n);
+  float* first = fftwf_alloc_real(floats + kOffsetBytes / sizeof(float));
+  float* second = placement == kSeparate ? fftwf_alloc_real(floats) : nullptr;
+  fftwf_plan plan = nullptr;
+  if (first != nullptr && (placement != kSeparate || second != nullptr)) {
+    float* in = placement == kInPlaceOffset ? first + kOffsetBytes / sizeof(float) : first;
+    float* out = placement == kSeparate ? second : in;
+    if (shape.type == CUFFT_R2C)
+      plan = fftwf_plan_dft_r2c_1d(shape.n, in, reinterpret_cast<fftwf_complex*>(out), flags);
+    else
+      plan = fftwf_plan_dft_c2r_1d(shape.n, reinterpret_cast<fftwf_complex*>(in), out, flags);
+  }
+  fftwf_free(first);
+  fftwf_free(second);
+  return plan;
+}
+
+// Process-wide state: handles, shapes and the planner thread. The thread runs while shapes in use wait for their
+// measured plans and ends when there are none; the library's unloading waits for the plan it is measuring.
+class Library {
+ public:
+  Library() {
+    // Other code in the process may plan with the same FFTW while the planner thread measures: FFTW's own lock
+    // then keeps every planner call apart, not only this library's.
+    fftwf_make_planner_thread_safe();
+  }
+  ~Library() {
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      stopping_ = true;
+    }
+    if (planner_.joinable()) planner_.join();
+    std::lock_guard<std::mutex> g(planner_lock_);
+    for (auto& [key, shape] : shapes_) {
+      for (auto& plan : shape->measured)
+        if (fftwf_plan p = plan.load()) fftwf_destroy_plan(p);
+      fftwf_destroy_plan(shape->estimate);
+      delete shape;
+    }
+    for (auto& [handle, plan] : live_) {
+      free_scratch(plan);
+      delete plan;
+    }
+  }
+
+  // Gives `p` a handle of the shape (n, type), which is made at its first request; 0 when FFTW cannot plan it.
+  cufftHandle open(Plan* p, int n, cufftType type) {
+    Shape* s = shape(n, type);
+    if (s == nullptr) return 0;
+    std::lock_guard<std::mutex> g(lock_);
+    p->shape = s;
+    cufftHandle h = next_++;
+    while (h == 0 || live_.count(h)) h = next_++;  // 0 is never a handle, so a cleared handle names no plan
+    live_.emplace(h, p);
+    ++s->handles;
+    if (!s->queued && !s->complete) {
+      s->queued = true;
+      queue_.push_back(s);
+      if (!planning_) {
+        // The previous thread, if any, has left its loop and holds nothing.
+        if (planner_.joinable()) planner_.join();
+        planning_ = true;
+        planner_ = std::thread([this] { measure_queued_shapes(); });
+      }
+    }
+    return h;
+  }
+  Plan* find(cufftHandle h) {
+    std::lock_guard<std::mutex> g(lock_);
+    auto it = live_.find(h);
+    return it == live_.end() ? nullptr : it->second;
+  }
+  // Takes the handle away; null when it names no plan.
+  Plan* close(cufftHandle h) {
+    std::lock_guard<std::mutex> g(lock_);
+    auto it = live_.find(h);
+    if (it == live_.end()) return nullptr;
+    Plan* p = it->second;
+    live_.erase(it);
+    --p->shape->handles;
+    return p;
+  }
+  size_t live() {
+    std::lock_guard<std::mutex> g(lock_);
+    return live_.size();
+  }
+  size_t pending() {
+    std::lock_guard<std::mutex> g(lock_);
+    return queue_.size();
+  }
+
+  static void free_scratch(Plan* p) {
+    fftwf_free(p->scratch_in);
+    fftwf_free(p->scratch_out);
+    p->scratch_in = p->scratch_out = nullptr;
+  }
+
+ private:
+  // The shape of (n, type), with its estimate. The estimate is made outside the library's lock, which executions
+  // take to find their handles.
+  Shape* shape(int n, cufftType type) {
+    const std::pair<int, int> key(n, type);
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      auto it = shapes_.find(key);
+      if (it != shapes_.end()) return it->second;
+    }
+    Shape* made = new (std::nothrow) Shape(n, type);
+    if (made == nullptr) return nullptr;
+    {
+      // FFTW's planner keeps global state: every plan creation and destruction here happens under this lock.
+      std::lock_guard<std::mutex> p(planner_lock_);
+      made->estimate = make_fftw_plan(*made, kSeparate, FFTW_ESTIMATE);
+    }
+    if (made->estimate == nullptr) {
+      delete made;
+      return nullptr;
+    }
+    Shape* existing = nullptr;
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      auto [it, inserted] = shapes_.emplace(key, made);
+      if (inserted) return made;
+      existing = it->second;
+    }
+    // Another thread made the same shape meanwhile; its plans serve.
+    std::lock_guard<std::mutex> p(planner_lock_);
+    fftwf_destroy_plan(made->estimate);
+    delete made;
+    return existing;
+  }
+
+  // The planner thread. A shape whose last handle has gone is left, unfinished, until a handle needs it again.
+  void measure_queued_shapes() {
+    for (;;) {
+      Shape* s = nullptr;
+      {
+        std::lock_guard<std::mutex> g(lock_);
+        if (stopping_ || queue_.empty()) {
+          planning_ = false;
+          return;
+        }
+        s = queue_.front();
+      }
+      bool complete = true;
+      for (int placement = kSeparate; placement < kPlacements; ++placement) {
+        {
+          std::lock_guard<std::mutex> g(lock_);
+          if (stopping_ || s->handles == 0) {
+            complete = false;
+            break;
+          }
+        }
+        if (s->measured[placement].load(std::memory_order_relaxed) != nullptr) continue;
+        fftwf_plan plan = nullptr;
+        {
+          std::lock_guard<std::mutex> p(planner_lock_);
+          plan = make_fftw_plan(*s, static_cast<Placement>(placement), FFTW_MEASURE);
+        }
+        // A placement FFTW cannot plan keeps going through the scratch copies.
+        s->measured[placement].store(plan, std::memory_order_release);
+      }
+      std::lock_guard<std::mutex> g(lock_);
+      queue_.pop_front();
+      s->queued = false;
+      s->complete = complete;
+    }
+  }
+
+  std::mutex lock_;  // handles, shapes, the queue and the thread
+  std::mutex planner_lock_;
+  std::map<cufftHandle, Plan*> live_;
+  cufftHandle next_ = 1;
+  std::map<std::pair<int, int>, Shape*> shapes_;
+  std::deque<Shape*> queue_;  // shapes being measured or waiting for it
+  bool planning_ = false;     // the planner thread is in its loop
+  bool stopping_ = false;
+  std::thread planner_;
 };
 
-Plans& plans() {
-  static Plans p;
-  return p;
+Library& library() {
+  static Library l;
+  return l;
 }
 
-void destroy_fftw(Plan* p) {
-  std::lock_guard<std::mutex> g(planner_lock());
-  if (p->fftw) fftwf_destroy_plan(p->fftw);
-  fftwf_free(p->scratch_in);
-  fftwf_free(p->scratch_out);
-}
+int alignment(const void* p) { return fftwf_alignment_of(static_cast<float*>(const_cast<void*>(p))); }
 
-// Makes the plan on the scratch arrays; false when FFTW refuses it or memory runs out.
-bool make_fftw(Plan* p) {
-  const int n = p->n;
-  const size_t floats = 2 * static_cast<size_t>(n / 2 + 1);
-  std::lock_guard<std::mutex> g(planner_lock());
-  p->scratch_in = fftwf_alloc_real(floats);
-  p->scratch_out = fftwf_alloc_real(floats);
-  if (!p->scratch_in || !p->scratch_out) return false;
-  // Estimated plans leave the arrays alone while planning.
-  const unsigned flags = FFTW_ESTIMATE;
-  if (p->type == CUFFT_R2C) {
-    p->fftw = fftwf_plan_dft_r2c_1d(n, p->scratch_in, reinterpret_cast<fftwf_complex*>(p->scratch_out), flags);
-  } else {
-    p->fftw = fftwf_plan_dft_c2r_1d(n, reinterpret_cast<fftwf_complex*>(p->scratch_in), p->scratch_out, flags);
+// The placement of (in, out) that a plan can serve; kPlacements when none does.
+Placement placement_of(const void* in, const void* out) {
+  if (in == out) {
+    const int a = alignment(in);
+    return a == 0 ? kInPlace : a == static_cast<int>(kOffsetBytes) ? kInPlaceOffset : kPlacements;
   }
-  return p->fftw != nullptr;
+  return alignment(in) == 0 && alignment(out) == 0 ? kSeparate : kPlacements;
 }
 
-Plan* find(cufftHandle h) {
-  Plans& ps = plans();
-  std::lock_guard<std::mutex> g(ps.lock);
-  auto it = ps.live.find(h);
-  return it == ps.live.end() ? nullptr : it->second;
-}
-
-bool aligned(const void* p) { return fftwf_alignment_of(static_cast<float*>(const_cast<void*>(p))) == 0; }
-
-// Runs the plan from `in` (in_bytes) to `out` (out_bytes); false when the two overlap without
-// coinciding. `execute` runs the FFTW plan on a pair of aligned, separate arrays.
+// Runs the transform from `in` (in_bytes) to `out` (out_bytes); false when the two overlap without coinciding.
+// `execute` runs an FFTW plan on arrays placed as the plan's own were.
 template <class Execute>
 bool transform(Plan* p, const void* in, size_t in_bytes, void* out, size_t out_bytes, Execute execute) {
   const uintptr_t a = reinterpret_cast<uintptr_t>(in);
   const uintptr_t b = reinterpret_cast<uintptr_t>(out);
-  const bool in_place = a == b;
-  if (!in_place && a < b + out_bytes && b < a + in_bytes) return false;
-  if (!in_place && aligned(in) && aligned(out)) {
-    execute(const_cast<void*>(in), out);
+  if (a != b && a < b + out_bytes && b < a + in_bytes) return false;
+  Shape& shape = *p->shape;
+  const Placement placement = placement_of(in, out);
+  if (placement != kPlacements) {
+    if (fftwf_plan plan = shape.measured[placement].load(std::memory_order_acquire)) {
+      execute(plan, const_cast<void*>(in), out);
+      return true;
+    }
+  }
+  fftwf_plan separate = shape.measured[kSeparate].load(std::memory_order_acquire);
+  if (separate == nullptr) separate = shape.estimate;
+  if (placement == kSeparate) {
+    execute(separate, const_cast<void*>(in), out);
     return true;
   }
   std::lock_guard<std::mutex> g(p->lock);
   void* src = const_cast<void*>(in);
-  if (in_place || !aligned(in)) {
+  if (a == b || alignment(in) != 0) {
     memcpy(p->scratch_in, in, in_bytes);
     src = p->scratch_in;
   }
-  void* dst = aligned(out) ? out : p->scratch_out;
-  execute(src, dst);
+  void* dst = alignment(out) == 0 ? out : p->scratch_out;
+  execute(separate, src, dst);
   if (dst != out) memcpy(out, dst, out_bytes);
   return true;
 }
@@ -118,65 +300,50 @@ API cufftResult cufftPlan1d(cufftHandle* plan, int nx, cufftType type, int batch
   if (tessary_cuda_take_fault(TESSARY_FAULT_PLAN)) return CUFFT_ALLOC_FAILED;
   Plan* p = new (std::nothrow) Plan;
   if (!p) return CUFFT_ALLOC_FAILED;
-  p->n = nx;
-  p->type = type;
-  if (!make_fftw(p)) {
-    destroy_fftw(p);
+  p->scratch_in = fftwf_alloc_real(floats_for(nx));
+  p->scratch_out = fftwf_alloc_real(floats_for(nx));
+  const cufftHandle h = p->scratch_in && p->scratch_out ? library().open(p, nx, type) : 0;
+  if (h == 0) {
+    Library::free_scratch(p);
     delete p;
     return CUFFT_ALLOC_FAILED;
   }
-  Plans& ps = plans();
-  std::lock_guard<std::mutex> g(ps.lock);
-  cufftHandle h = ps.next++;
-  while (h == 0 || ps.live.count(h)) h = ps.next++;
-  ps.live.emplace(h, p);
   *plan = h;
   return CUFFT_SUCCESS;
 }
 
 API cufftResult cufftDestroy(cufftHandle plan) {
-  Plan* p = nullptr;
-  {
-    Plans& ps = plans();
-    std::lock_guard<std::mutex> g(ps.lock);
-    auto it = ps.live.find(plan);
-    if (it == ps.live.end()) return CUFFT_INVALID_PLAN;
-    p = it->second;
-    ps.live.erase(it);
-  }
-  destroy_fftw(p);
+  Plan* p = library().close(plan);
+  if (!p) return CUFFT_INVALID_PLAN;
+  Library::free_scratch(p);
   delete p;
   return CUFFT_SUCCESS;
 }
 
 API cufftResult cufftExecR2C(cufftHandle plan, cufftReal* idata, cufftComplex* odata) {
-  Plan* p = find(plan);
-  if (!p || p->type != CUFFT_R2C) return CUFFT_INVALID_PLAN;
+  Plan* p = library().find(plan);
+  if (!p || p->shape->type != CUFFT_R2C) return CUFFT_INVALID_PLAN;
   if (!idata || !odata) return CUFFT_INVALID_VALUE;
-  const size_t spectrum = static_cast<size_t>(p->n / 2 + 1);
-  const bool done = transform(p, idata, sizeof(float) * p->n, odata, sizeof(cufftComplex) * spectrum,
-                              [p](void* in, void* out) {
-                                fftwf_execute_dft_r2c(p->fftw, static_cast<float*>(in),
-                                                      static_cast<fftwf_complex*>(out));
+  const int n = p->shape->n;
+  const bool done = transform(p, idata, sizeof(float) * n, odata, sizeof(cufftComplex) * (n / 2 + 1),
+                              [](fftwf_plan fftw, void* in, void* out) {
+                                fftwf_execute_dft_r2c(fftw, static_cast<float*>(in), static_cast<fftwf_complex*>(out));
                               });
   return done ? CUFFT_SUCCESS : CUFFT_EXEC_FAILED;
 }
 
 API cufftResult cufftExecC2R(cufftHandle plan, cufftComplex* idata, cufftReal* odata) {
-  Plan* p = find(plan);
-  if (!p || p->type != CUFFT_C2R) return CUFFT_INVALID_PLAN;
+  Plan* p = library().find(plan);
+  if (!p || p->shape->type != CUFFT_C2R) return CUFFT_INVALID_PLAN;
   if (!idata || !odata) return CUFFT_INVALID_VALUE;
-  const size_t spectrum = static_cast<size_t>(p->n / 2 + 1);
-  const bool done = transform(p, idata, sizeof(cufftComplex) * spectrum, odata, sizeof(float) * p->n,
-                              [p](void* in, void* out) {
-                                fftwf_execute_dft_c2r(p->fftw, static_cast<fftwf_complex*>(in),
-                                                      static_cast<float*>(out));
+  const int n = p->shape->n;
+  const bool done = transform(p, idata, sizeof(cufftComplex) * (n / 2 + 1), odata, sizeof(float) * n,
+                              [](fftwf_plan fftw, void* in, void* out) {
+                                fftwf_execute_dft_c2r(fftw, static_cast<fftwf_complex*>(in), static_cast<float*>(out));
                               });
   return done ? CUFFT_SUCCESS : CUFFT_EXEC_FAILED;
 }
 
-API size_t tessary_cufft_live_plans(void) {
-  Plans& ps = plans();
-  std::lock_guard<std::mutex> g(ps.lock);
-  return ps.live.size();
-}
+API size_t tessary_cufft_live_plans(void) { return library().live(); }
+
+API size_t tessary_cufft_planning_pending(void) { return library().pending(); }
