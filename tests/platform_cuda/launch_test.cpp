@@ -67,22 +67,27 @@ TEST_P(Launch, StagedReversalSeesEveryThreadsElement) {
   }
 }
 
+// Blocks of one warp run as one loop over the grid's elements, other widths block by block: both give every
+// element its own indices.
 TEST_P(Launch, IndicesCoverTheGrid) {
   const int n = GetParam();
-  std::vector<int> host(static_cast<size_t>(4 * n), -7);
-  int* dev = nullptr;
-  ASSERT_EQ(cudaMalloc(reinterpret_cast<void**>(&dev), host.size() * sizeof(int) + 1), cudaSuccess);
-  ASSERT_EQ(launch(record_indices, blocks_for(n), 32, nullptr, dev, n), cudaSuccess);
-  if (n) {
-    ASSERT_EQ(cudaMemcpy(host.data(), dev, host.size() * sizeof(int), cudaMemcpyDeviceToHost), cudaSuccess);
+  for (const int width : {32, 48}) {
+    const unsigned blocks = static_cast<unsigned>((n + width - 1) / width);
+    std::vector<int> host(static_cast<size_t>(4 * n), -7);
+    int* dev = nullptr;
+    ASSERT_EQ(cudaMalloc(reinterpret_cast<void**>(&dev), host.size() * sizeof(int) + 1), cudaSuccess);
+    ASSERT_EQ(launch(record_indices, blocks, static_cast<unsigned>(width), nullptr, dev, n), cudaSuccess);
+    if (n) {
+      ASSERT_EQ(cudaMemcpy(host.data(), dev, host.size() * sizeof(int), cudaMemcpyDeviceToHost), cudaSuccess);
+    }
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(host[4 * i + 0], i / width) << "width " << width;
+      EXPECT_EQ(host[4 * i + 1], i % width) << "width " << width;
+      EXPECT_EQ(host[4 * i + 2], width);
+      EXPECT_EQ(host[4 * i + 3], static_cast<int>(blocks));
+    }
+    cudaFree(dev);
   }
-  for (int i = 0; i < n; ++i) {
-    EXPECT_EQ(host[4 * i + 0], i / 32);
-    EXPECT_EQ(host[4 * i + 1], i % 32);
-    EXPECT_EQ(host[4 * i + 2], 32);
-    EXPECT_EQ(host[4 * i + 3], static_cast<int>(blocks_for(n)));
-  }
-  cudaFree(dev);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Launch, ::testing::Values(0, 1, 32, 33, 95, 513));

@@ -8,7 +8,8 @@
 // Launch model: cudaLaunch runs the blocks one after another on the calling thread, and the
 // threads of a block one after another: the whole grid as one loop of the inlined kernel, with
 // the built-in indices forwarded from the loop's own counters, so a kernel without a barrier
-// runs as a plain (vectorisable) loop. A barrier splits a block's run into two phases: in the
+// runs as a plain (vectorisable) loop; with blocks of one warp, a row of the grid is a single
+// loop over its elements. A barrier splits a block's run into two phases: in the
 // first every thread runs up to its __syncthreads(), in the second every thread runs again from
 // the start, passes the barrier and finishes. So the code before the barrier runs twice per
 // thread and must only stage global memory that the block does not write into __shared__
@@ -93,6 +94,9 @@ struct __tessary_cpu_fatbin {
 template <auto Kernel>
 struct __tessary_kernel_thunk;
 
+// Threads per warp, the block size the engine's launchers use.
+constexpr unsigned int __tessary_warp_size = 32;
+
 template <class... A, void (*Kernel)(A...)>
 struct __tessary_kernel_thunk<Kernel> {
   static constexpr std::array<size_t, sizeof...(A) + 1> layout() {
@@ -145,12 +149,29 @@ struct __tessary_kernel_thunk<Kernel> {
     const std::tuple<A...> params(load<A>(args + offsets[I])...);
     const dim3 block = ctx->block_dim, grid = ctx->grid_dim;
     if (block.x > 512 || grid.x > 65535) return;
-    blockDim = block;
     gridDim = grid;
-    const int width = static_cast<int>(block.x);
     unsigned int gx = first_block % grid.x;
+    if (block.x == __tessary_warp_size && block.y == 1 && block.z == 1) {
+      // Blocks of one warp, the launchers' shape: a row of blocks is one loop over its elements. The block index
+      // is taken from the element counter and the thread index is what remains of it, so that blockIdx.x *
+      // blockDim.x + threadIdx.x folds back to the counter even through 16-bit products, and the row is a
+      // single vectorised loop rather than one short loop per block.
+      blockDim = dim3(__tessary_warp_size, 1, 1);
+      for (unsigned int gy = first_block / grid.x; gy < grid.y; ++gy, gx = 0) {
+        const int end = static_cast<int>(grid.x * __tessary_warp_size);
+        for (int g = static_cast<int>(gx * __tessary_warp_size); g < end; ++g) {
+          const unsigned int bx = static_cast<unsigned short>(static_cast<unsigned int>(g) / __tessary_warp_size);
+          blockIdx = uint3{bx, gy, 0};
+          threadIdx = uint3{static_cast<unsigned int>(g) - bx * __tessary_warp_size, 0, 0};
+          Kernel(std::get<I>(params)...);
+        }
+      }
+      return;
+    }
+    blockDim = block;
+    const int width = static_cast<int>(block.x);
     if (block.y == 1 && block.z == 1) {
-      // One-dimensional blocks, the common shape: no loops over the other two dimensions.
+      // One-dimensional blocks: no loops over the other two dimensions.
       for (unsigned int gy = first_block / grid.x; gy < grid.y; ++gy, gx = 0) {
         for (; gx < grid.x; ++gx) {
           blockIdx = uint3{gx, gy, 0};

@@ -86,6 +86,9 @@ struct Device {
   std::unordered_map<const void*, Function> functions;
   const size_t memory = machine_memory();
   std::atomic<size_t> launches{0};
+  // Changes (under lock) whenever a kernel's registration changes or a stream is destroyed, so that what a thread
+  // found in the tables under one generation is known to hold while it lasts.
+  std::atomic<uint64_t> generation{1};
 
   ~Device() {
     for (Module* m : modules) delete m;
@@ -137,7 +140,7 @@ Faults& faults() {
   return f;
 }
 
-thread_local cudaError_t last_error = cudaSuccess;
+constinit thread_local cudaError_t last_error = cudaSuccess;
 
 cudaError_t fail(cudaError_t e) {
   last_error = e;
@@ -152,9 +155,33 @@ struct PendingLaunch {
   size_t shared = 0;
   cudaStream_t stream = nullptr;
   size_t arg_end = 0;
-  alignas(16) unsigned char args[kMaxArgumentBytes];
+  alignas(16) unsigned char args[kMaxArgumentBytes] = {};
 };
-thread_local PendingLaunch pending;
+
+// What this thread's last launches found in the device's tables, and the generation they were found under: a
+// thread that launches the same kernel on the same stream again takes no lock.
+struct LookupCache {
+  uint64_t generation = 0;
+  const void* host_fun = nullptr;
+  const __tessary_cpu_entry* kernel = nullptr;
+  cudaStream_t stream = nullptr;  // a live stream, or null
+};
+
+// A host thread's launch state, one thread-local object so that each call of the sequence looks it up once.
+struct LaunchThread {
+  PendingLaunch pending;
+  LookupCache found;
+};
+constinit thread_local LaunchThread launch_thread;
+
+// This thread's launch state. The address is looked up once and kept for the call: left to itself, the compiler
+// looks a thread-local object of a shared library up again (a call into the dynamic linker) at every use after a
+// call.
+LaunchThread& this_launch_thread() {
+  LaunchThread* t = &launch_thread;
+  asm("" : "+r"(t));
+  return *t;
+}
 
 // Barrier state of the thread being run. A thread parks at a barrier by a non-local exit back
 // to the runtime, naming its block and its thread. The thread sanitizer loses track of its
@@ -172,15 +199,40 @@ struct BarrierState {
   unsigned block = 0;   // linear block index of the thread that parked
   unsigned thread = 0;  // and its linear index in the block
 #if !defined(TESSARY_PARK_BY_EXCEPTION)
-  jmp_buf park;
+  jmp_buf park = {};
 #endif
 };
-thread_local BarrierState barrier;
+// Thread-local objects are constant-initialised, so that no use goes through an initialisation check.
+constinit thread_local BarrierState barrier;
 
-bool stream_is_live(Device& d, cudaStream_t s) {
-  if (!s) return true;
+// The cache as of the device's current generation: emptied when the tables changed since it was filled.
+LookupCache& current(Device& d, LookupCache& found) {
+  const uint64_t generation = d.generation.load(std::memory_order_acquire);
+  if (found.generation != generation) found = LookupCache{generation, nullptr, nullptr, nullptr};
+  return found;
+}
+
+// Null when no kernel is registered under the host stub. A result found under the lock is kept under the
+// generation read before it, so a change made meanwhile only empties the cache once more.
+const __tessary_cpu_entry* find_kernel(Device& d, LookupCache& found, const void* host_fun) {
+  LookupCache& c = current(d, found);
+  if (c.kernel != nullptr && c.host_fun == host_fun) return c.kernel;
   std::lock_guard<std::mutex> g(d.lock);
-  return d.streams.count(s) != 0;
+  auto it = d.functions.find(host_fun);
+  if (it == d.functions.end() || it->second.entry == nullptr) return nullptr;
+  c.host_fun = host_fun;
+  c.kernel = it->second.entry;
+  return c.kernel;
+}
+
+bool stream_is_live(Device& d, LookupCache& found, cudaStream_t s) {
+  if (!s) return true;
+  LookupCache& c = current(d, found);
+  if (c.stream == s) return true;
+  std::lock_guard<std::mutex> g(d.lock);
+  if (d.streams.count(s) == 0) return false;
+  c.stream = s;
+  return true;
 }
 
 // The rest of a block in which thread `first_parked` stopped at its barrier, every thread before
@@ -533,6 +585,7 @@ API cudaError_t cudaStreamDestroy(cudaStream_t stream) {
   {
     std::lock_guard<std::mutex> g(d.lock);
     if (!stream || d.streams.erase(stream) == 0) return fail(cudaErrorInvalidResourceHandle);
+    d.generation.fetch_add(1, std::memory_order_release);
   }
   delete stream;
   return cudaSuccess;
@@ -541,6 +594,7 @@ API cudaError_t cudaStreamDestroy(cudaStream_t stream) {
 // ---- launches -----------------------------------------------------------------------------
 
 API cudaError_t cudaConfigureCall(dim3 gridDim, dim3 blockDim, size_t sharedMem, cudaStream_t stream) {
+  PendingLaunch& pending = this_launch_thread().pending;
   pending.configured = true;
   pending.grid = gridDim;
   pending.block = blockDim;
@@ -551,29 +605,33 @@ API cudaError_t cudaConfigureCall(dim3 gridDim, dim3 blockDim, size_t sharedMem,
 }
 
 API cudaError_t cudaSetupArgument(const void* arg, size_t size, size_t offset) {
+  PendingLaunch& pending = this_launch_thread().pending;
   if (!pending.configured) return fail(cudaErrorMissingConfiguration);
   if (!arg || offset > kMaxArgumentBytes || size > kMaxArgumentBytes - offset) return fail(cudaErrorInvalidValue);
-  memcpy(pending.args + offset, arg, size);
+  // Arguments are pointers and 4-byte values: copies of a size known here need no call.
+  if (size == sizeof(void*))
+    memcpy(pending.args + offset, arg, sizeof(void*));
+  else if (size == 4)
+    memcpy(pending.args + offset, arg, 4);
+  else
+    memcpy(pending.args + offset, arg, size);
   if (offset + size > pending.arg_end) pending.arg_end = offset + size;
   return cudaSuccess;
 }
 
 API cudaError_t cudaLaunch(const char* entry) {
+  LaunchThread& t = this_launch_thread();
+  PendingLaunch& pending = t.pending;
   if (!pending.configured) return fail(cudaErrorMissingConfiguration);
   pending.configured = false;
   const dim3 grid = pending.grid;
   const dim3 block = pending.block;
 
   Device& d = device();
-  const __tessary_cpu_entry* kernel = nullptr;
-  {
-    std::lock_guard<std::mutex> g(d.lock);
-    auto it = d.functions.find(entry);
-    if (it != d.functions.end()) kernel = it->second.entry;
-  }
+  const __tessary_cpu_entry* kernel = find_kernel(d, t.found, entry);
   if (!kernel) return fail(cudaErrorInvalidDeviceFunction);
   if (!valid_configuration(grid, block, pending.shared)) return fail(cudaErrorInvalidConfiguration);
-  if (!stream_is_live(d, pending.stream)) return fail(cudaErrorInvalidResourceHandle);
+  if (!stream_is_live(d, t.found, pending.stream)) return fail(cudaErrorInvalidResourceHandle);
   // The kernel would read parameters that were never set up.
   if (pending.arg_end < kernel->arg_bytes) return fail(cudaErrorLaunchFailure);
   // An empty grid has nothing to run.
@@ -628,6 +686,7 @@ API void __cudaUnregisterFatBinary(void** fatCubinHandle) {
   {
     std::lock_guard<std::mutex> g(d.lock);
     if (d.modules.erase(m) == 0) return;
+    d.generation.fetch_add(1, std::memory_order_release);
     for (auto it = d.functions.begin(); it != d.functions.end();) {
       if (it->second.module == m) {
         it = d.functions.erase(it);
@@ -664,4 +723,5 @@ API void __cudaRegisterFunction(void** fatCubinHandle, const char* hostFun, char
     }
   }
   d.functions[hostFun] = Function{m, found};
+  d.generation.fetch_add(1, std::memory_order_release);
 }
