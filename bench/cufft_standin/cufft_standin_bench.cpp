@@ -1,14 +1,23 @@
-// The FFT stand-in's forward + inverse pair against the same pair called on FFTW directly.
-// Last line: RATIO cufft_standin_4096_vs_fftw <stand-in time / FFTW time>.
+// The FFT stand-in against FFTW called directly with its best plan (FFTW_MEASURE) for the same length and
+// placement: the forward + inverse pair out of place (the engine's inverse transform), and the forward transform
+// in place on an aligned array and on an array 8 bytes past alignment (the engine's ring slots, every other one
+// of which lies so). The stand-in's measured plans are waited for first, so the steady state is compared.
+// Lines RATIO cufft_standin_4096_vs_fftw, cufft_standin_4096_in_place_vs_fftw,
+// cufft_standin_4096_in_place_offset_vs_fftw (stand-in time / FFTW time) and
+// cufft_standin_4096_in_place_vs_out_of_place (the stand-in's in-place forward transforms, both alignments
+// alternately as in the engine, over its out-of-place forward transform).
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
 #include <cuda_runtime.h>
 #include <cufft.h>
+#include <cufft_test.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -17,52 +26,98 @@ void fill(float* x, int n) {
   for (int i = 0; i < n; ++i) x[i] = static_cast<float>((i * 7919) % 1000) / 500.0f - 1.0f;
 }
 
-// Out of place on device blocks, as the engine's inverse transform runs.
-void BM_Standin(benchmark::State& state) {
+size_t floats_for(int n) { return 2 * static_cast<size_t>(n / 2 + 1); }
+
+// Where the transforms read and write, relative to 16-byte aligned memory.
+enum Placement { kOutOfPlace, kInPlace, kInPlaceOffset, kInPlaceAlternating };
+constexpr int kOffsetFloats = 2;  // 8 bytes
+
+// Device memory holding every placement's arrays, at least 16-byte aligned.
+struct Arrays {
+  explicit Arrays(int n) : floats(floats_for(n)) {
+    cudaMalloc(reinterpret_cast<void**>(&x), n * sizeof(float));
+    cudaMalloc(reinterpret_cast<void**>(&y), n * sizeof(float));
+    cudaMalloc(reinterpret_cast<void**>(&X), floats * sizeof(float));
+    cudaMalloc(reinterpret_cast<void**>(&slots), (2 * floats + kOffsetFloats) * sizeof(float));
+    fill(x, n);
+  }
+  ~Arrays() {
+    for (void* p : {static_cast<void*>(x), static_cast<void*>(y), static_cast<void*>(X), static_cast<void*>(slots)})
+      cudaFree(p);
+  }
+  // An aligned slot and one 8 bytes past alignment, as two neighbouring ring slots of the engine lie.
+  float* slot(int k) const { return k == 0 ? slots : slots + floats + kOffsetFloats; }
+  size_t floats;
+  float *x = nullptr, *y = nullptr, *X = nullptr, *slots = nullptr;
+};
+
+void wait_for_measured_plans() {
+  while (tessary_cufft_planning_pending() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+void BM_Standin(benchmark::State& state, Placement placement) {
   const int n = static_cast<int>(state.range(0));
-  const size_t spectrum = static_cast<size_t>(n / 2 + 1);
-  float* x = nullptr;
-  float* y = nullptr;
-  cufftComplex* X = nullptr;
-  cudaMalloc(reinterpret_cast<void**>(&x), n * sizeof(float));
-  cudaMalloc(reinterpret_cast<void**>(&y), n * sizeof(float));
-  cudaMalloc(reinterpret_cast<void**>(&X), spectrum * sizeof(cufftComplex));
-  fill(x, n);
+  Arrays a(n);
   cufftHandle forward = 0, inverse = 0;
   if (cufftPlan1d(&forward, n, CUFFT_R2C, 1) != CUFFT_SUCCESS || cufftPlan1d(&inverse, n, CUFFT_C2R, 1) != CUFFT_SUCCESS) {
     state.SkipWithError("plan");
+    return;
   }
+  wait_for_measured_plans();
+  int k = 0;
   for (auto _ : state) {
-    cufftExecR2C(forward, x, X);
-    cufftExecC2R(inverse, X, y);
-    benchmark::DoNotOptimize(y[0]);
+    if (placement == kOutOfPlace) {
+      cufftExecR2C(forward, a.x, reinterpret_cast<cufftComplex*>(a.X));
+      cufftExecC2R(inverse, reinterpret_cast<cufftComplex*>(a.X), a.y);
+      benchmark::DoNotOptimize(a.y[0]);
+    } else {
+      float* slot = a.slot(placement == kInPlace ? 0 : placement == kInPlaceOffset ? 1 : (k++ & 1));
+      cufftExecR2C(forward, slot, reinterpret_cast<cufftComplex*>(slot));
+      benchmark::DoNotOptimize(slot[0]);
+    }
   }
   cufftDestroy(forward);
   cufftDestroy(inverse);
-  cudaFree(x);
-  cudaFree(y);
-  cudaFree(X);
 }
 
-void BM_Fftw(benchmark::State& state) {
+// The stand-in's out-of-place forward transform alone, the reference for its in-place ones.
+void BM_StandinForward(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const size_t spectrum = static_cast<size_t>(n / 2 + 1);
-  float* x = fftwf_alloc_real(n);
-  float* y = fftwf_alloc_real(n);
-  fftwf_complex* X = fftwf_alloc_complex(spectrum);
-  fill(x, n);
-  fftwf_plan forward = fftwf_plan_dft_r2c_1d(n, x, X, FFTW_ESTIMATE);
-  fftwf_plan inverse = fftwf_plan_dft_c2r_1d(n, X, y, FFTW_ESTIMATE);
+  Arrays a(n);
+  cufftHandle forward = 0;
+  if (cufftPlan1d(&forward, n, CUFFT_R2C, 1) != CUFFT_SUCCESS) {
+    state.SkipWithError("plan");
+    return;
+  }
+  wait_for_measured_plans();
+  for (auto _ : state) {
+    cufftExecR2C(forward, a.x, reinterpret_cast<cufftComplex*>(a.X));
+    benchmark::DoNotOptimize(a.X[0]);
+  }
+  cufftDestroy(forward);
+}
+
+void BM_Fftw(benchmark::State& state, Placement placement) {
+  const int n = static_cast<int>(state.range(0));
+  Arrays a(n);
+  fftwf_plan forward = nullptr, inverse = nullptr;
+  auto* X = reinterpret_cast<fftwf_complex*>(a.X);
+  float* slot = a.slot(placement == kInPlaceOffset ? 1 : 0);
+  // Planned on the benchmark's own arrays, which measuring overwrites, so the input is filled afterwards.
+  if (placement == kOutOfPlace) {
+    forward = fftwf_plan_dft_r2c_1d(n, a.x, X, FFTW_MEASURE);
+    inverse = fftwf_plan_dft_c2r_1d(n, X, a.y, FFTW_MEASURE);
+  } else {
+    forward = fftwf_plan_dft_r2c_1d(n, slot, reinterpret_cast<fftwf_complex*>(slot), FFTW_MEASURE);
+  }
+  fill(a.x, n);
   for (auto _ : state) {
     fftwf_execute(forward);
-    fftwf_execute(inverse);
-    benchmark::DoNotOptimize(y[0]);
+    if (inverse) fftwf_execute(inverse);
+    benchmark::DoNotOptimize(placement == kOutOfPlace ? a.y[0] : slot[0]);
   }
   fftwf_destroy_plan(forward);
-  fftwf_destroy_plan(inverse);
-  fftwf_free(x);
-  fftwf_free(y);
-  fftwf_free(X);
+  if (inverse) fftwf_destroy_plan(inverse);
 }
 
 class Recorder : public benchmark::ConsoleReporter {
@@ -83,26 +138,41 @@ class Recorder : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Each length's pair side by side, so that both see the same load.
+  // Each length's transforms side by side, so that both see the same load.
   for (int n = 256; n <= 65536; n *= 2) {
-    benchmark::RegisterBenchmark("BM_Standin", BM_Standin)->Arg(n);
-    benchmark::RegisterBenchmark("BM_Fftw", BM_Fftw)->Arg(n);
+    benchmark::RegisterBenchmark("BM_Standin", BM_Standin, kOutOfPlace)->Arg(n);
+    benchmark::RegisterBenchmark("BM_Fftw", BM_Fftw, kOutOfPlace)->Arg(n);
+    benchmark::RegisterBenchmark("BM_StandinForward", BM_StandinForward)->Arg(n);
+    benchmark::RegisterBenchmark("BM_StandinInPlace", BM_Standin, kInPlace)->Arg(n);
+    benchmark::RegisterBenchmark("BM_FftwInPlace", BM_Fftw, kInPlace)->Arg(n);
+    benchmark::RegisterBenchmark("BM_StandinInPlaceOffset", BM_Standin, kInPlaceOffset)->Arg(n);
+    benchmark::RegisterBenchmark("BM_FftwInPlaceOffset", BM_Fftw, kInPlaceOffset)->Arg(n);
+    benchmark::RegisterBenchmark("BM_StandinInPlaceAlternating", BM_Standin, kInPlaceAlternating)->Arg(n);
   }
-  // Three repetitions unless the command line says otherwise (later flags win).
+  // Three repetitions in random order unless the command line says otherwise (later flags win).
   std::vector<char*> args(argv, argv + argc);
   static char repetitions[] = "--benchmark_repetitions=3";
-  args.insert(args.begin() + 1, repetitions);
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, {repetitions, interleave});
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   Recorder recorder;
   benchmark::RunSpecifiedBenchmarks(&recorder);
   benchmark::Shutdown();
-  const auto ours = recorder.times.find("BM_Standin/4096");
-  const auto peer = recorder.times.find("BM_Fftw/4096");
-  if (ours == recorder.times.end() || peer == recorder.times.end() || peer->second <= 0) {
-    std::printf("RATIO cufft_standin_4096_vs_fftw nan\n");
-    return 1;
-  }
-  std::printf("RATIO cufft_standin_4096_vs_fftw %.3f\n", ours->second / peer->second);
-  return 0;
+  int status = 0;
+  auto ratio = [&](const char* label, const char* ours, const char* peer) {
+    const auto o = recorder.times.find(std::string(ours) + "/4096");
+    const auto p = recorder.times.find(std::string(peer) + "/4096");
+    if (o == recorder.times.end() || p == recorder.times.end() || p->second <= 0) {
+      std::printf("RATIO %s nan\n", label);
+      status = 1;
+      return;
+    }
+    std::printf("RATIO %s %.3f\n", label, o->second / p->second);
+  };
+  ratio("cufft_standin_4096_vs_fftw", "BM_Standin", "BM_Fftw");
+  ratio("cufft_standin_4096_in_place_vs_fftw", "BM_StandinInPlace", "BM_FftwInPlace");
+  ratio("cufft_standin_4096_in_place_offset_vs_fftw", "BM_StandinInPlaceOffset", "BM_FftwInPlaceOffset");
+  ratio("cufft_standin_4096_in_place_vs_out_of_place", "BM_StandinInPlaceAlternating", "BM_StandinForward");
+  return status;
 }

@@ -1,18 +1,29 @@
-// The whole plug-in against a linear-phase FIR equaliser from Debian's packages, both
-// loaded through the same test host: 60 s of stereo 48 kHz audio in blocks of 512,
-// five bands on. Reports the CPU time of all threads per second of audio and the
-// audio thread's median and worst time per processReplacing call.
+// The whole plug-in against a linear-phase FIR equaliser from Debian's packages, both loaded through the same test
+// host, five bands on, stereo 48 kHz in host blocks of 512, on noise made before any timing.
+//
+// At equal FIR length: the peer's linear-phase mode convolves about 4096 taps (its response to an impulse spans
+// samples 4096-8191, its latency is 6144), so the plug-in runs with `Latency` 4096 (a FIR of 4096 taps, engine
+// blocks of 1024); the plug-in's default of 8192 taps is measured beside it. Each runs back to back (as fast as it
+// goes: the plug-in's audio thread then meets the engine's 1 ms wait at every engine block) and paced at real time
+// (a host block every 512/48000 s, as a host's audio thread calls; the engine is then never late). Reported: the
+// CPU time of all threads per second of audio (the calling thread's only inside its calls, so a paced run's sleeps
+// between calls are not counted), and the audio thread's median and worst time per processReplacing call.
+//
+// Last lines: RATIO plugin_4096_vs_lsp_fir (back to back), plugin_4096_vs_lsp_fir_paced, plugin_8192_vs_lsp_fir
+// and plugin_8192_vs_lsp_fir_paced.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include <dlfcn.h>
 
-#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "host_calls.h"
 #include "installation.h"
 #include "vst_host.h"
 
@@ -20,52 +31,25 @@ namespace {
 
 constexpr float kRate = 48000.0f;
 constexpr int kBlock = 512;
-constexpr int kSeconds = 60;
+constexpr int kSecondsBackToBack = 60;
+constexpr int kSecondsPaced = 10;
 constexpr const char* kPeer = "/usr/lib/vst/lsp-plugins/para-equalizer-x16-stereo.so";
 // The normalised gains of the five bands in both plug-ins: a few dB up and down.
 constexpr float kBandGains[5] = {0.7f, 0.35f, 0.65f, 0.3f, 0.7f};
 
-double cpu_seconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + 1e-6 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
-}
-
-struct result {
-  double cpu_per_audio_second = 0, median_us = 0, worst_us = 0;
-};
-result tessary_result, peer_result;
-
-// Runs the loaded plug-in over kSeconds of noise, one block at a time.
-result run(tessary_host::vst_host& host) {
-  std::mt19937 random(7);
-  std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
-  std::vector<float> in_l(kBlock), in_r(kBlock), out_l(kBlock), out_r(kBlock);
-  float* inputs[2] = {in_l.data(), in_r.data()};
-  float* outputs[2] = {out_l.data(), out_r.data()};
-  const int blocks = static_cast<int>(kSeconds * kRate / kBlock);
-  std::vector<double> call_us;
-  call_us.reserve(blocks);
-  AEffect* fx = host.effect();
-  const double cpu_start = cpu_seconds();
-  for (int b = 0; b < blocks; ++b) {
-    for (int i = 0; i < kBlock; ++i) in_l[i] = uniform(random), in_r[i] = uniform(random);
-    const auto start = std::chrono::steady_clock::now();
-    fx->processReplacing(fx, inputs, outputs, kBlock);
-    call_us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-  }
-  result r;
-  r.cpu_per_audio_second = (cpu_seconds() - cpu_start) / kSeconds;
-  std::sort(call_us.begin(), call_us.end());
-  r.median_us = call_us[call_us.size() / 2];
-  r.worst_us = call_us.back();
-  return r;
-}
-
-void report(benchmark::State& state, const result& r) {
-  state.counters["cpu_s_per_audio_s"] = r.cpu_per_audio_second;
-  state.counters["median_call_us"] = r.median_us;
-  state.counters["worst_call_us"] = r.worst_us;
+// Noise for the longest run, made once.
+const std::vector<float>& input(int channel) {
+  static const std::array<std::vector<float>, 2> noise = [] {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
+    std::array<std::vector<float>, 2> v;
+    for (auto& c : v) {
+      c.resize(static_cast<size_t>(kSecondsBackToBack * kRate));
+      for (float& x : c) x = uniform(random);
+    }
+    return v;
+  }();
+  return noise[static_cast<size_t>(channel)];
 }
 
 void prepare(tessary_host::vst_host& host) {
@@ -74,8 +58,34 @@ void prepare(tessary_host::vst_host& host) {
   host.resume();
 }
 
-void BM_tessary_fir_8192(benchmark::State& state) {
-  installation install("8192", "512");
+// Runs the loaded plug-in over `seconds` of the noise and reports it.
+void run(benchmark::State& state, tessary_host::vst_host& host, int seconds, bool paced) {
+  std::vector<float> out_l(kBlock), out_r(kBlock);
+  float* outputs[2] = {out_l.data(), out_r.data()};
+  AEffect* fx = host.effect();
+  auto call = [&](int at) {
+    float* inputs[2] = {const_cast<float*>(input(0).data()) + at, const_cast<float*>(input(1).data()) + at};
+    fx->processReplacing(fx, inputs, outputs, kBlock);
+  };
+  for (auto _ : state) {
+    const host_calls r = run_host_calls(static_cast<int>(seconds * kRate), kBlock, kRate, paced, call);
+    report_host_calls(state, r, kBlock, kRate);
+  }
+}
+
+// The plug-in's FFT library improves its plans in the background after the engine starts; steady state is
+// measured. It is the library the plug-in bound, so asking the same file finds the same instance.
+void wait_for_fft_planning() {
+  void* fft = dlopen(TESSARY_BUILD_DIR "/Resources/cufft32_30_14.dll", RTLD_NOW | RTLD_NOLOAD);
+  if (fft == nullptr) return;
+  using pending_fn = size_t (*)();
+  if (auto pending = reinterpret_cast<pending_fn>(dlsym(fft, "tessary_cufft_planning_pending")))
+    while (pending() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  dlclose(fft);
+}
+
+void BM_tessary(benchmark::State& state, const char* latency, bool paced) {
+  installation install(latency, "512");
   tessary_host::vst_host host;
   if (!host.load(TESSARY_PLUGIN_PATH)) {
     state.SkipWithError(host.error().c_str());
@@ -87,12 +97,27 @@ void BM_tessary_fir_8192(benchmark::State& state) {
     host.set_parameter(5 * band + 2, 1.0f);
     host.set_parameter(5 * band + 5, kBandGains[band]);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the worker designs the FIR
-  for (auto _ : state) tessary_result = run(host);
-  report(state, tessary_result);
+  // Feed the noise until the equalised signal comes out: the worker has designed the FIR and the engine has taken
+  // it up.
+  std::vector<float> out_l(kBlock), out_r(kBlock);
+  float* outputs[2] = {out_l.data(), out_r.data()};
+  AEffect* fx = host.effect();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  bool audible = false;
+  for (int at = 0; !audible && std::chrono::steady_clock::now() < deadline; at = (at + kBlock) % (10 * kBlock)) {
+    float* inputs[2] = {const_cast<float*>(input(0).data()) + at, const_cast<float*>(input(1).data()) + at};
+    fx->processReplacing(fx, inputs, outputs, kBlock);
+    for (float v : out_l) audible = audible || v != 0.0f;
+  }
+  if (!audible) {
+    state.SkipWithError("the plug-in stayed silent");
+    return;
+  }
+  wait_for_fft_planning();
+  run(state, host, paced ? kSecondsPaced : kSecondsBackToBack, paced);
 }
 
-void BM_peer_fir(benchmark::State& state) {
+void BM_lsp_fir(benchmark::State& state, bool paced) {
   if (!std::filesystem::exists(kPeer)) {
     state.SkipWithError("lsp-plugins-vst is not installed");
     return;
@@ -110,25 +135,49 @@ void BM_peer_fir(benchmark::State& state) {
     host.set_parameter(base, 0.2f);                              // bell
     host.set_parameter(base + 6, kBandGains[band]);              // gain
   }
-  for (auto _ : state) peer_result = run(host);
-  report(state, peer_result);
+  run(state, host, paced ? kSecondsPaced : kSecondsBackToBack, paced);
 }
 
-BENCHMARK(BM_tessary_fir_8192)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_peer_fir)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+std::string name(const char* who, bool paced) { return std::string(who) + (paced ? "/paced" : "/back_to_back"); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::printf("tessary: %.4f s CPU per s of audio, median %.1f us, worst %.1f us per call\n",
-              tessary_result.cpu_per_audio_second, tessary_result.median_us, tessary_result.worst_us);
-  std::printf("peer:    %.4f s CPU per s of audio, median %.1f us, worst %.1f us per call\n",
-              peer_result.cpu_per_audio_second, peer_result.median_us, peer_result.worst_us);
-  if (peer_result.cpu_per_audio_second > 0)
-    std::printf("RATIO plugin_8192_vs_lsp_fir %.3f\n",
-                tessary_result.cpu_per_audio_second / peer_result.cpu_per_audio_second);
+  for (const bool paced : {false, true}) {
+    for (const char* latency : {"4096", "8192"})
+      benchmark::RegisterBenchmark(name((std::string("tessary_") + latency).c_str(), paced).c_str(), BM_tessary,
+                                   latency, paced)
+          ->Iterations(1)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+    benchmark::RegisterBenchmark(name("lsp_fir", paced).c_str(), BM_lsp_fir, paced)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+  median_recorder recorder;
+  run_interleaved(argc, argv, recorder);
+
+  const char* cpu = "cpu_ms_per_audio_s";
+  for (const bool paced : {false, true}) {
+    std::printf("%s, ms of CPU per second of audio (median call / worst call in us):\n",
+                paced ? "paced at real time" : "back to back");
+    for (const char* who : {"tessary_4096", "tessary_8192", "lsp_fir"}) {
+      const std::string run = name(who, paced);
+      std::printf("  %-13s %.3f (%.1f / %.1f)\n", who, recorder.median(run, cpu), recorder.median(run, "median_call_us"),
+                  recorder.median(run, "worst_call_us"));
+    }
+  }
+  auto ratio = [&](const char* label, const char* ours, bool paced) {
+    const double o = recorder.median(name(ours, paced), cpu), p = recorder.median(name("lsp_fir", paced), cpu);
+    if (o > 0 && p > 0)
+      std::printf("RATIO %s %.3f\n", label, o / p);
+    else
+      std::printf("RATIO %s nan\n", label);
+  };
+  ratio("plugin_4096_vs_lsp_fir", "tessary_4096", false);
+  ratio("plugin_4096_vs_lsp_fir_paced", "tessary_4096", true);
+  ratio("plugin_8192_vs_lsp_fir", "tessary_8192", false);
+  ratio("plugin_8192_vs_lsp_fir_paced", "tessary_8192", true);
   return 0;
 }
