@@ -120,7 +120,7 @@ class Fft : public ::testing::TestWithParam<std::tuple<int, bool, size_t>> {
   size_t plans0_ = 0;
 };
 
-// A new shape's first transforms run on FFTW's estimate, through scratch copies where the placement needs them.
+// A new shape's first transforms run on FFTW's estimate, through aligned copies where the placement needs them.
 TEST_P(Fft, ForwardMatchesTheDft) {
   const auto [N, in_place, offset] = GetParam();
   cufftHandle plan = 0;
@@ -138,8 +138,7 @@ TEST_P(Fft, InverseIsUnnormalised) {
   EXPECT_EQ(cufftDestroy(plan), CUFFT_SUCCESS);
 }
 
-// Once measured, each placement runs on a plan of its own (aligned and 8 bytes past alignment in place), and the
-// others still through scratch copies.
+// Once FFTW's plan is measured, every placement runs on it, in place and misaligned ones through aligned copies.
 using MeasuredFft = Fft;
 
 TEST_P(MeasuredFft, ForwardAndInverseMatchTheDft) {
@@ -228,7 +227,7 @@ TEST(FftThreads, PlansAndTransformsFromManyThreads) {
 }
 
 // An engine's ring slots, in place at both alignments, transformed block after block while the planner thread
-// measures their plans and puts them in: every round trip stays right, before, across and after the change.
+// measures the plans and puts them in: every round trip stays right, before, across and after the change.
 TEST(FftThreads, TransformsStayRightWhileTheirPlansAreMeasured) {
   const int N = 512;  // a length no other test plans
   const size_t floats = 2 * (N / 2 + 1);

@@ -2,18 +2,21 @@
 //
 // FFTW plans are made once per length and direction and shared by every handle of that shape in the process, so a
 // second handle of a shape already planned (another engine, or the same engine rebuilding its memory for a new
-// response length) plans nothing. A shape's first plan is FFTW's estimate for separate aligned arrays, made at
-// once, so that the engine's start-up costs no more than it always did. The library's planner thread then
-// measures FFTW's best plan for each placement: separate aligned arrays, in place on an aligned array, and in
-// place on an array 8 bytes past alignment (every other slot of the engine's ring); each replaces the estimate
-// for its placement as soon as it is ready. Until then, and for any other placement, the transform goes through
-// aligned scratch copies into the best plan for separate arrays. No planning ever happens in an execution.
+// response length) plans nothing. A shape's first plan is FFTW's estimate, made at once, so that the engine's
+// start-up costs no more than it always did; the library's planner thread then measures FFTW's best plan, which
+// replaces the estimate as soon as it is ready. No planning ever happens in an execution.
+//
+// Both plans are for separate arrays aligned to 16 bytes, FFTW's fastest form. A transform in place, or at an
+// offset that is not a multiple of 16 bytes (every other slot of the engine's ring), copies its input into an
+// aligned scratch array and, where its output is not aligned, its result out of a second one. Measured side by
+// side, this costs as little as FFTW's own plan for the placement when the transform runs again and again, and
+// less when it runs once per block on memory and code that other work has pushed out of the caches, as the
+// engine's transforms do: FFTW's in-place plans touch more of both.
 #include <fftw3.h>
 #include <stdint.h>
 #include <string.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -27,24 +30,20 @@
 
 namespace {
 
-// How a transform's arrays lie, as far as FFTW's plans care: one plan serves only arrays placed as its own were.
-enum Placement { kSeparate, kInPlace, kInPlaceOffset, kPlacements };
-constexpr size_t kOffsetBytes = 8;  // a complex value past FFTW's 16-byte alignment
-
 // One length and direction: the plans every handle of it uses.
 struct Shape {
   Shape(int length, cufftType kind) : n(length), type(kind) {}
   const int n;
   const cufftType type;
-  fftwf_plan estimate = nullptr;  // separate aligned arrays, made with the shape
-  std::atomic<fftwf_plan> measured[kPlacements] = {};  // published by the planner thread
+  fftwf_plan estimate = nullptr;               // made with the shape
+  std::atomic<fftwf_plan> measured = nullptr;  // published by the planner thread
   // Guarded by the library's lock.
-  int handles = 0;       // live handles of the shape: only a shape in use is measured
-  bool queued = false;   // waits for the planner thread or is being measured
-  bool complete = false;  // every placement has been measured
+  int handles = 0;        // live handles of the shape: only a shape in use is measured
+  bool queued = false;    // waits for the planner thread or is being measured
+  bool measuring_done = false;
 };
 
-// A handle: its shape and its own aligned scratch arrays for the placements without a plan.
+// A handle: its shape and its own aligned scratch arrays.
 struct Plan {
   Shape* shape = nullptr;
   // Room for either layout (2 (n/2 + 1) floats each); guarded by `lock`, since a handle may be used from more than
@@ -56,23 +55,20 @@ struct Plan {
 
 size_t floats_for(int n) { return 2 * static_cast<size_t>(n / 2 + 1); }
 
-// Makes a plan for `shape` on arrays laid out as `placement`; FFTW measures on arrays of its own, which it
-// overwrites. Null when FFTW refuses it or memory runs out. The caller holds the planner lock.
-fftwf_plan make_fftw_plan(const Shape& shape, Placement placement, unsigned flags) {
-  const size_t floats = floats_for(shape.n);
-  float* first = fftwf_alloc_real(floats + kOffsetBytes / sizeof(float));
-  float* second = placement == kSeparate ? fftwf_alloc_real(floats) : nullptr;
+// Makes a plan for `shape` on separate aligned arrays of its own, which measuring overwrites. Null when FFTW
+// refuses it or memory runs out. The caller holds the planner lock.
+fftwf_plan make_fftw_plan(const Shape& shape, unsigned flags) {
+  float* in = fftwf_alloc_real(floats_for(shape.n));
+  float* out = fftwf_alloc_real(floats_for(shape.n));
   fftwf_plan plan = nullptr;
-  if (first != nullptr && (placement != kSeparate || second != nullptr)) {
-    float* in = placement == kInPlaceOffset ? first + kOffsetBytes / sizeof(float) : first;
-    float* out = placement == kSeparate ? second : in;
+  if (in != nullptr && out != nullptr) {
     if (shape.type == CUFFT_R2C)
       plan = fftwf_plan_dft_r2c_1d(shape.n, in, reinterpret_cast<fftwf_complex*>(out), flags);
     else
       plan = fftwf_plan_dft_c2r_1d(shape.n, reinterpret_cast<fftwf_complex*>(in), out, flags);
   }
-  fftwf_free(first);
-  fftwf_free(second);
+  fftwf_free(in);
+  fftwf_free(out);
   return plan;
 }
 
@@ -93,8 +89,7 @@ class Library {
     if (planner_.joinable()) planner_.join();
     std::lock_guard<std::mutex> g(planner_lock_);
     for (auto& [key, shape] : shapes_) {
-      for (auto& plan : shape->measured)
-        if (fftwf_plan p = plan.load()) fftwf_destroy_plan(p);
+      if (fftwf_plan p = shape->measured.load()) fftwf_destroy_plan(p);
       fftwf_destroy_plan(shape->estimate);
       delete shape;
     }
@@ -114,7 +109,7 @@ class Library {
     while (h == 0 || live_.count(h)) h = next_++;  // 0 is never a handle, so a cleared handle names no plan
     live_.emplace(h, p);
     ++s->handles;
-    if (!s->queued && !s->complete) {
+    if (!s->queued && !s->measuring_done) {
       s->queued = true;
       queue_.push_back(s);
       if (!planning_) {
@@ -171,7 +166,7 @@ class Library {
     {
       // FFTW's planner keeps global state: every plan creation and destruction here happens under this lock.
       std::lock_guard<std::mutex> p(planner_lock_);
-      made->estimate = make_fftw_plan(*made, kSeparate, FFTW_ESTIMATE);
+      made->estimate = make_fftw_plan(*made, FFTW_ESTIMATE);
     }
     if (made->estimate == nullptr) {
       delete made;
@@ -191,7 +186,7 @@ class Library {
     return existing;
   }
 
-  // The planner thread. A shape whose last handle has gone is left, unfinished, until a handle needs it again.
+  // The planner thread. A shape whose last handle has gone before its turn is left until a handle needs it again.
   void measure_queued_shapes() {
     for (;;) {
       Shape* s = nullptr;
@@ -202,29 +197,23 @@ class Library {
           return;
         }
         s = queue_.front();
-      }
-      bool complete = true;
-      for (int placement = kSeparate; placement < kPlacements; ++placement) {
-        {
-          std::lock_guard<std::mutex> g(lock_);
-          if (stopping_ || s->handles == 0) {
-            complete = false;
-            break;
-          }
+        if (s->handles == 0) {
+          queue_.pop_front();
+          s->queued = false;
+          continue;
         }
-        if (s->measured[placement].load(std::memory_order_relaxed) != nullptr) continue;
-        fftwf_plan plan = nullptr;
-        {
-          std::lock_guard<std::mutex> p(planner_lock_);
-          plan = make_fftw_plan(*s, static_cast<Placement>(placement), FFTW_MEASURE);
-        }
-        // A placement FFTW cannot plan keeps going through the scratch copies.
-        s->measured[placement].store(plan, std::memory_order_release);
       }
+      fftwf_plan plan = nullptr;
+      {
+        std::lock_guard<std::mutex> p(planner_lock_);
+        plan = make_fftw_plan(*s, FFTW_MEASURE);
+      }
+      // A shape FFTW cannot measure keeps its estimate.
+      s->measured.store(plan, std::memory_order_release);
       std::lock_guard<std::mutex> g(lock_);
       queue_.pop_front();
       s->queued = false;
-      s->complete = complete;
+      s->measuring_done = true;
     }
   }
 
@@ -244,46 +233,31 @@ Library& library() {
   return l;
 }
 
-int alignment(const void* p) { return fftwf_alignment_of(static_cast<float*>(const_cast<void*>(p))); }
-
-// The placement of (in, out) that a plan can serve; kPlacements when none does.
-Placement placement_of(const void* in, const void* out) {
-  if (in == out) {
-    const int a = alignment(in);
-    return a == 0 ? kInPlace : a == static_cast<int>(kOffsetBytes) ? kInPlaceOffset : kPlacements;
-  }
-  return alignment(in) == 0 && alignment(out) == 0 ? kSeparate : kPlacements;
-}
+bool aligned(const void* p) { return fftwf_alignment_of(static_cast<float*>(const_cast<void*>(p))) == 0; }
 
 // Runs the transform from `in` (in_bytes) to `out` (out_bytes); false when the two overlap without coinciding.
-// `execute` runs an FFTW plan on arrays placed as the plan's own were.
+// `execute` runs an FFTW plan on a pair of aligned, separate arrays.
 template <class Execute>
 bool transform(Plan* p, const void* in, size_t in_bytes, void* out, size_t out_bytes, Execute execute) {
   const uintptr_t a = reinterpret_cast<uintptr_t>(in);
   const uintptr_t b = reinterpret_cast<uintptr_t>(out);
-  if (a != b && a < b + out_bytes && b < a + in_bytes) return false;
+  const bool in_place = a == b;
+  if (!in_place && a < b + out_bytes && b < a + in_bytes) return false;
   Shape& shape = *p->shape;
-  const Placement placement = placement_of(in, out);
-  if (placement != kPlacements) {
-    if (fftwf_plan plan = shape.measured[placement].load(std::memory_order_acquire)) {
-      execute(plan, const_cast<void*>(in), out);
-      return true;
-    }
-  }
-  fftwf_plan separate = shape.measured[kSeparate].load(std::memory_order_acquire);
-  if (separate == nullptr) separate = shape.estimate;
-  if (placement == kSeparate) {
-    execute(separate, const_cast<void*>(in), out);
+  fftwf_plan plan = shape.measured.load(std::memory_order_acquire);
+  if (plan == nullptr) plan = shape.estimate;
+  if (!in_place && aligned(in) && aligned(out)) {
+    execute(plan, const_cast<void*>(in), out);
     return true;
   }
   std::lock_guard<std::mutex> g(p->lock);
   void* src = const_cast<void*>(in);
-  if (a == b || alignment(in) != 0) {
+  if (in_place || !aligned(in)) {
     memcpy(p->scratch_in, in, in_bytes);
     src = p->scratch_in;
   }
-  void* dst = alignment(out) == 0 ? out : p->scratch_out;
-  execute(separate, src, dst);
+  void* dst = aligned(out) ? out : p->scratch_out;
+  execute(plan, src, dst);
   if (dst != out) memcpy(out, dst, out_bytes);
   return true;
 }
