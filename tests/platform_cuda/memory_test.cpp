@@ -136,6 +136,27 @@ TEST_F(Memory, CopiesAndMemsetStayInsideTheirBlocks) {
   EXPECT_EQ(cudaFree(dev), cudaSuccess);
 }
 
+// A block that was just copied into and cleared, then freed (here or by another thread), is refused at once:
+// what a thread found live before is not trusted after a free.
+TEST_F(Memory, AFreedBlockIsRefusedRightAfterUse) {
+  for (const bool freed_elsewhere : {false, true}) {
+    float* dev = nullptr;
+    ASSERT_EQ(cudaMalloc(reinterpret_cast<void**>(&dev), 8 * sizeof(float)), cudaSuccess);
+    std::vector<float> host(8, 1.0f);
+    ASSERT_EQ(cudaMemcpy(dev, host.data(), 32, cudaMemcpyHostToDevice), cudaSuccess);
+    ASSERT_EQ(cudaMemset(dev, 0, 32), cudaSuccess);
+    if (freed_elsewhere) {
+      std::thread([dev] { EXPECT_EQ(cudaFree(dev), cudaSuccess); }).join();
+    } else {
+      ASSERT_EQ(cudaFree(dev), cudaSuccess);
+    }
+    EXPECT_EQ(cudaMemset(dev, 0, 32), cudaErrorInvalidValue);
+    EXPECT_EQ(cudaMemcpy(dev, host.data(), 32, cudaMemcpyHostToDevice), cudaErrorInvalidDevicePointer);
+    EXPECT_EQ(cudaMemcpy(host.data(), dev, 32, cudaMemcpyDeviceToHost), cudaErrorInvalidDevicePointer);
+  }
+  cudaGetLastError();
+}
+
 TEST_F(Memory, StreamsAreHandles) {
   const size_t before = tessary_cuda_live_streams();
   cudaStream_t a = nullptr, b = nullptr;

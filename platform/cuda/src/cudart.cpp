@@ -49,14 +49,17 @@ class BlockTable {
     blocks_.erase(it);
     return true;
   }
-  // True when [p, p + count) lies inside one live block.
-  bool contains(const void* p, size_t count) const {
+  // The live block that holds [p, p + count), as (base, size); false when no one block holds it.
+  bool find(const void* p, size_t count, uintptr_t* base, size_t* size) const {
     const uintptr_t a = reinterpret_cast<uintptr_t>(p);
     auto it = blocks_.upper_bound(a);
     if (it == blocks_.begin()) return false;
     --it;
     const uintptr_t offset = a - it->first;
-    return offset <= it->second && count <= it->second - offset;
+    if (offset > it->second || count > it->second - offset) return false;
+    *base = it->first;
+    *size = it->second;
+    return true;
   }
   size_t bytes() const { return bytes_; }
   size_t count() const { return blocks_.size(); }
@@ -89,6 +92,8 @@ struct Device {
   // Changes (under lock) whenever a kernel's registration changes or a stream is destroyed, so that what a thread
   // found in the tables under one generation is known to hold while it lasts.
   std::atomic<uint64_t> generation{1};
+  // Changes (under lock) whenever a device block is freed, the same for the blocks a thread found live.
+  std::atomic<uint64_t> frees{1};
 
   ~Device() {
     for (Module* m : modules) delete m;
@@ -105,8 +110,19 @@ struct Faults {
   std::mutex lock;
   unsigned target[TESSARY_FAULT_KINDS] = {};
   unsigned seen[TESSARY_FAULT_KINDS] = {};
+  // Whether any kind is armed, so that a call of a device never armed takes no lock.
+  std::atomic<bool> armed{false};
 
-  Faults() { arm_from_environment(); }
+  Faults() {
+    arm_from_environment();
+    note_armed();
+  }
+  // Under lock, after the targets changed.
+  void note_armed() {
+    bool any = false;
+    for (unsigned t : target) any = any || t != 0;
+    armed.store(any, std::memory_order_release);
+  }
 
   void arm_from_environment() {
     const char* armed = getenv("TESSARY_CUDA_FAIL");
@@ -204,6 +220,44 @@ struct BarrierState {
 };
 // Thread-local objects are constant-initialised, so that no use goes through an initialisation check.
 constinit thread_local BarrierState barrier;
+
+// The device blocks this thread's last copies and clears found live, and the frees they were found after: the
+// engine's copies and clears of a block check the same few blocks again and again.
+struct FoundBlocks {
+  uint64_t frees = 0;
+  uintptr_t base[2] = {};
+  size_t size[2] = {};  // 0: no block
+  unsigned next = 0;    // the entry the next block found replaces
+};
+constinit thread_local FoundBlocks found_blocks;
+
+FoundBlocks& this_found_blocks() {
+  FoundBlocks* f = &found_blocks;
+  asm("" : "+r"(f));
+  return *f;
+}
+
+// True when [p, p + count) lies inside one live device block.
+bool device_range_is_live(Device& d, const void* p, size_t count) {
+  FoundBlocks& f = this_found_blocks();
+  const uint64_t frees = d.frees.load(std::memory_order_acquire);
+  if (f.frees != frees) f = FoundBlocks{frees, {}, {}, 0};
+  const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+  for (int k = 0; k < 2; ++k) {
+    const uintptr_t offset = a - f.base[k];
+    if (f.size[k] != 0 && a >= f.base[k] && offset <= f.size[k] && count <= f.size[k] - offset) return true;
+  }
+  uintptr_t base = 0;
+  size_t size = 0;
+  {
+    std::lock_guard<std::mutex> g(d.lock);
+    if (!d.device_blocks.find(p, count, &base, &size)) return false;
+  }
+  f.base[f.next] = base;
+  f.size[f.next] = size;
+  f.next ^= 1;
+  return true;
+}
 
 // The cache as of the device's current generation: emptied when the tables changed since it was filled.
 LookupCache& current(Device& d, LookupCache& found) {
@@ -384,21 +438,25 @@ API void tessary_cuda_fail_nth(tessary_cuda_fault kind, unsigned int n) {
   std::lock_guard<std::mutex> g(f.lock);
   f.target[kind] = n;
   f.seen[kind] = 0;
+  f.note_armed();
 }
 
 API void tessary_cuda_reset_faults(void) {
   Faults& f = faults();
   std::lock_guard<std::mutex> g(f.lock);
   for (int k = 0; k < TESSARY_FAULT_KINDS; ++k) f.target[k] = f.seen[k] = 0;
+  f.note_armed();
 }
 
 API int tessary_cuda_take_fault(tessary_cuda_fault kind) {
   if (kind < 0 || kind >= TESSARY_FAULT_KINDS) return 0;
   Faults& f = faults();
+  if (!f.armed.load(std::memory_order_acquire)) return 0;
   std::lock_guard<std::mutex> g(f.lock);
   if (f.target[kind] == 0) return 0;
   if (++f.seen[kind] != f.target[kind]) return 0;
   f.target[kind] = f.seen[kind] = 0;
+  f.note_armed();
   return 1;
 }
 
@@ -528,6 +586,7 @@ API cudaError_t cudaFree(void* devPtr) {
   {
     std::lock_guard<std::mutex> g(d.lock);
     if (!d.device_blocks.remove(devPtr)) return fail(cudaErrorInvalidDevicePointer);
+    d.frees.fetch_add(1, std::memory_order_release);
   }
   free(devPtr);
   return cudaSuccess;
@@ -536,11 +595,7 @@ API cudaError_t cudaFree(void* devPtr) {
 API cudaError_t cudaMemset(void* devPtr, int value, size_t count) {
   if (tessary_cuda_take_fault(TESSARY_FAULT_MEMSET)) return fail(cudaErrorInvalidValue);
   if (count == 0) return cudaSuccess;
-  Device& d = device();
-  {
-    std::lock_guard<std::mutex> g(d.lock);
-    if (!d.device_blocks.contains(devPtr, count)) return fail(cudaErrorInvalidValue);
-  }
+  if (!device_range_is_live(device(), devPtr, count)) return fail(cudaErrorInvalidValue);
   memset(devPtr, value, count);
   return cudaSuccess;
 }
@@ -552,11 +607,8 @@ API cudaError_t cudaMemcpy(void* dst, const void* src, size_t count, enum cudaMe
   const bool dst_on_device = kind == cudaMemcpyHostToDevice || kind == cudaMemcpyDeviceToDevice;
   const bool src_on_device = kind == cudaMemcpyDeviceToHost || kind == cudaMemcpyDeviceToDevice;
   Device& d = device();
-  {
-    std::lock_guard<std::mutex> g(d.lock);
-    if (dst_on_device && !d.device_blocks.contains(dst, count)) return fail(cudaErrorInvalidDevicePointer);
-    if (src_on_device && !d.device_blocks.contains(src, count)) return fail(cudaErrorInvalidDevicePointer);
-  }
+  if (dst_on_device && !device_range_is_live(d, dst, count)) return fail(cudaErrorInvalidDevicePointer);
+  if (src_on_device && !device_range_is_live(d, src, count)) return fail(cudaErrorInvalidDevicePointer);
   memmove(dst, src, count);
   return cudaSuccess;
 }

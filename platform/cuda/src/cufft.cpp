@@ -121,10 +121,25 @@ class Library {
     }
     return h;
   }
+  // The plan of a handle; null when it names none. A thread's executions find their last two handles without the
+  // lock while no handle has been destroyed since.
   Plan* find(cufftHandle h) {
-    std::lock_guard<std::mutex> g(lock_);
-    auto it = live_.find(h);
-    return it == live_.end() ? nullptr : it->second;
+    FoundPlans& f = this_found_plans();
+    const uint64_t closes = closes_.load(std::memory_order_acquire);
+    if (f.closes != closes) f = FoundPlans{closes, {}, {}, 0};
+    for (int k = 0; k < 2; ++k)
+      if (f.plan[k] != nullptr && f.handle[k] == h) return f.plan[k];
+    Plan* p = nullptr;
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      auto it = live_.find(h);
+      if (it == live_.end()) return nullptr;
+      p = it->second;
+    }
+    f.handle[f.next] = h;
+    f.plan[f.next] = p;
+    f.next ^= 1;
+    return p;
   }
   // Takes the handle away; null when it names no plan.
   Plan* close(cufftHandle h) {
@@ -133,6 +148,7 @@ class Library {
     if (it == live_.end()) return nullptr;
     Plan* p = it->second;
     live_.erase(it);
+    closes_.fetch_add(1, std::memory_order_release);
     --p->shape->handles;
     return p;
   }
@@ -217,6 +233,21 @@ class Library {
     }
   }
 
+  // The handles this thread's last executions found, and the destructions they were found after.
+  struct FoundPlans {
+    uint64_t closes = 0;
+    cufftHandle handle[2] = {};
+    Plan* plan[2] = {};
+    unsigned next = 0;  // the entry the next handle found replaces
+  };
+  static FoundPlans& this_found_plans() {
+    static constinit thread_local FoundPlans found;
+    FoundPlans* f = &found;
+    asm("" : "+r"(f));  // looked up once per call: a shared library's thread-local objects cost a call each time
+    return *f;
+  }
+
+  std::atomic<uint64_t> closes_{1};  // handles destroyed, counted under lock_
   std::mutex lock_;  // handles, shapes, the queue and the thread
   std::mutex planner_lock_;
   std::map<cufftHandle, Plan*> live_;
