@@ -6,6 +6,11 @@
 // start-up costs no more than it always did; the library's planner thread then measures FFTW's best plan, which
 // replaces the estimate as soon as it is ready. No planning ever happens in an execution.
 //
+// FFTW's planner serves one plan at a time, and measuring a plan takes it for up to a second or two: a new shape
+// asked for meanwhile would wait that long for its estimate. So the planner thread starts measuring only once no
+// new shape has been asked for during a quiet spell (an engine asks for both its shapes at once, and a host
+// creating several instances creates them together), and any later new shape waits at most for one measurement.
+//
 // Both plans are for separate arrays aligned to 16 bytes, FFTW's fastest form. A transform in place, or at an
 // offset that is not a multiple of 16 bytes (every other slot of the engine's ring), copies its input into an
 // aligned scratch array and, where its output is not aligned, its result out of a second one. Measured side by
@@ -17,6 +22,8 @@
 #include <string.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -29,6 +36,9 @@
 #include "tessary_cuda_test.h"
 
 namespace {
+
+// How long no new shape must have been asked for before the planner thread takes FFTW's planner for a measurement.
+constexpr std::chrono::milliseconds kQuietSpell{250};
 
 // One length and direction: the plans every handle of it uses.
 struct Shape {
@@ -86,6 +96,7 @@ class Library {
       std::lock_guard<std::mutex> g(lock_);
       stopping_ = true;
     }
+    stop_.notify_all();
     if (planner_.joinable()) planner_.join();
     std::lock_guard<std::mutex> g(planner_lock_);
     for (auto& [key, shape] : shapes_) {
@@ -191,6 +202,7 @@ class Library {
     Shape* existing = nullptr;
     {
       std::lock_guard<std::mutex> g(lock_);
+      last_new_shape_ = std::chrono::steady_clock::now();
       auto [it, inserted] = shapes_.emplace(key, made);
       if (inserted) return made;
       existing = it->second;
@@ -207,7 +219,9 @@ class Library {
     for (;;) {
       Shape* s = nullptr;
       {
-        std::lock_guard<std::mutex> g(lock_);
+        std::unique_lock<std::mutex> g(lock_);
+        while (!stopping_ && std::chrono::steady_clock::now() < last_new_shape_ + kQuietSpell)
+          stop_.wait_until(g, last_new_shape_ + kQuietSpell);
         if (stopping_ || queue_.empty()) {
           planning_ = false;
           return;
@@ -256,6 +270,8 @@ class Library {
   std::deque<Shape*> queue_;  // shapes being measured or waiting for it
   bool planning_ = false;     // the planner thread is in its loop
   bool stopping_ = false;
+  std::condition_variable stop_;  // wakes the planner thread from its quiet spell when the library goes
+  std::chrono::steady_clock::time_point last_new_shape_{};
   std::thread planner_;
 };
 
