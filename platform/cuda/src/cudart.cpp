@@ -156,70 +156,23 @@ Faults& faults() {
   return f;
 }
 
+// Thread-local objects are constant-initialised, so that no use goes through an initialisation check.
 constinit thread_local cudaError_t last_error = cudaSuccess;
+
+// The calling thread's instance of a thread-local object, looked up once and kept for the call: left to itself,
+// the compiler looks a thread-local object of a shared library up again (a call into the dynamic linker) at every
+// use after a call.
+template <class T>
+T& looked_up_once(T& object) {
+  T* instance = &object;
+  asm("" : "+r"(instance));
+  return *instance;
+}
 
 cudaError_t fail(cudaError_t e) {
   last_error = e;
   return e;
 }
-
-// The launch being configured on this thread.
-struct PendingLaunch {
-  bool configured = false;
-  dim3 grid;
-  dim3 block;
-  size_t shared = 0;
-  cudaStream_t stream = nullptr;
-  size_t arg_end = 0;
-  alignas(16) unsigned char args[kMaxArgumentBytes] = {};
-};
-
-// What this thread's last launches found in the device's tables, and the generation they were found under: a
-// thread that launches the same kernel on the same stream again takes no lock.
-struct LookupCache {
-  uint64_t generation = 0;
-  const void* host_fun = nullptr;
-  const __tessary_cpu_entry* kernel = nullptr;
-  cudaStream_t stream = nullptr;  // a live stream, or null
-};
-
-// A host thread's launch state, one thread-local object so that each call of the sequence looks it up once.
-struct LaunchThread {
-  PendingLaunch pending;
-  LookupCache found;
-};
-constinit thread_local LaunchThread launch_thread;
-
-// This thread's launch state. The address is looked up once and kept for the call: left to itself, the compiler
-// looks a thread-local object of a shared library up again (a call into the dynamic linker) at every use after a
-// call.
-LaunchThread& this_launch_thread() {
-  LaunchThread* t = &launch_thread;
-  asm("" : "+r"(t));
-  return *t;
-}
-
-// Barrier state of the thread being run. A thread parks at a barrier by a non-local exit back
-// to the runtime, naming its block and its thread. The thread sanitizer loses track of its
-// shadow stack across longjmp out of deep frames, so its builds park by exception (slower, same
-// behaviour).
-#if defined(__SANITIZE_THREAD__)
-#define TESSARY_PARK_BY_EXCEPTION 1
-struct Parked {};
-#endif
-
-struct BarrierState {
-  bool active = false;
-  int allowed = 0;  // barriers this run may pass
-  int passed = 0;
-  unsigned block = 0;   // linear block index of the thread that parked
-  unsigned thread = 0;  // and its linear index in the block
-#if !defined(TESSARY_PARK_BY_EXCEPTION)
-  jmp_buf park = {};
-#endif
-};
-// Thread-local objects are constant-initialised, so that no use goes through an initialisation check.
-constinit thread_local BarrierState barrier;
 
 // The device blocks this thread's last copies and clears found live, and the frees they were found after: the
 // engine's copies and clears of a block check the same few blocks again and again.
@@ -231,15 +184,9 @@ struct FoundBlocks {
 };
 constinit thread_local FoundBlocks found_blocks;
 
-FoundBlocks& this_found_blocks() {
-  FoundBlocks* f = &found_blocks;
-  asm("" : "+r"(f));
-  return *f;
-}
-
 // True when [p, p + count) lies inside one live device block.
 bool device_range_is_live(Device& d, const void* p, size_t count) {
-  FoundBlocks& f = this_found_blocks();
+  FoundBlocks& f = looked_up_once(found_blocks);
   const uint64_t frees = d.frees.load(std::memory_order_acquire);
   if (f.frees != frees) f = FoundBlocks{frees, {}, {}, 0};
   const uintptr_t a = reinterpret_cast<uintptr_t>(p);
@@ -258,6 +205,37 @@ bool device_range_is_live(Device& d, const void* p, size_t count) {
   f.next ^= 1;
   return true;
 }
+
+// Aligned allocation of at least `size` bytes; null when it cannot be had.
+void* aligned_block(size_t size, size_t alignment) {
+  if (size > SIZE_MAX - alignment) return nullptr;
+  const size_t rounded = (size + alignment - 1) / alignment * alignment;
+  return aligned_alloc(alignment, rounded);
+}
+
+cudaError_t host_alloc(void** ptr, size_t size) {
+  if (!ptr) return fail(cudaErrorInvalidValue);
+  *ptr = nullptr;
+  if (tessary_cuda_take_fault(TESSARY_FAULT_HOST_ALLOC)) return fail(cudaErrorMemoryAllocation);
+  if (size == 0) return cudaSuccess;
+  Device& d = device();
+  if (size > d.memory) return fail(cudaErrorMemoryAllocation);
+  void* p = aligned_block(size, kHostAlignment);
+  if (!p) return fail(cudaErrorMemoryAllocation);
+  std::lock_guard<std::mutex> g(d.lock);
+  d.host_blocks.add(p, size);
+  *ptr = p;
+  return cudaSuccess;
+}
+
+// What this thread's last launches found in the device's tables, and the generation they were found under: a
+// thread that launches the same kernel on the same stream again takes no lock.
+struct LookupCache {
+  uint64_t generation = 0;
+  const void* host_fun = nullptr;
+  const __tessary_cpu_entry* kernel = nullptr;
+  cudaStream_t stream = nullptr;  // a live stream, or null
+};
 
 // The cache as of the device's current generation: emptied when the tables changed since it was filled.
 LookupCache& current(Device& d, LookupCache& found) {
@@ -288,6 +266,45 @@ bool stream_is_live(Device& d, LookupCache& found, cudaStream_t s) {
   c.stream = s;
   return true;
 }
+
+// The launch being configured on this thread.
+struct PendingLaunch {
+  bool configured = false;
+  dim3 grid;
+  dim3 block;
+  size_t shared = 0;
+  cudaStream_t stream = nullptr;
+  size_t arg_end = 0;
+  alignas(16) unsigned char args[kMaxArgumentBytes] = {};
+};
+
+// A host thread's launch state, one thread-local object so that each call of the sequence looks it up once.
+struct LaunchThread {
+  PendingLaunch pending;
+  LookupCache found;
+};
+constinit thread_local LaunchThread launch_thread;
+
+// Barrier state of the thread being run. A thread parks at a barrier by a non-local exit back
+// to the runtime, naming its block and its thread. The thread sanitizer loses track of its
+// shadow stack across longjmp out of deep frames, so its builds park by exception (slower, same
+// behaviour).
+#if defined(__SANITIZE_THREAD__)
+#define TESSARY_PARK_BY_EXCEPTION 1
+struct Parked {};
+#endif
+
+struct BarrierState {
+  bool active = false;
+  int allowed = 0;  // barriers this run may pass
+  int passed = 0;
+  unsigned block = 0;   // linear block index of the thread that parked
+  unsigned thread = 0;  // and its linear index in the block
+#if !defined(TESSARY_PARK_BY_EXCEPTION)
+  jmp_buf park = {};
+#endif
+};
+constinit thread_local BarrierState barrier;
 
 // The rest of a block in which thread `first_parked` stopped at its barrier, every thread before
 // it having run to its end. First the threads after it run up to their barriers (parking there)
@@ -402,28 +419,6 @@ bool valid_configuration(const dim3& grid, const dim3& block, size_t shared) {
   if (static_cast<uint64_t>(block.x) * block.y * block.z > kMaxThreadsPerBlock) return false;
   if (grid.x > 65535 || grid.y > 65535 || grid.z > 1) return false;
   return shared <= kSharedBytesPerBlock;
-}
-
-// Aligned allocation of at least `size` bytes; null when it cannot be had.
-void* aligned_block(size_t size, size_t alignment) {
-  if (size > SIZE_MAX - alignment) return nullptr;
-  const size_t rounded = (size + alignment - 1) / alignment * alignment;
-  return aligned_alloc(alignment, rounded);
-}
-
-cudaError_t host_alloc(void** ptr, size_t size) {
-  if (!ptr) return fail(cudaErrorInvalidValue);
-  *ptr = nullptr;
-  if (tessary_cuda_take_fault(TESSARY_FAULT_HOST_ALLOC)) return fail(cudaErrorMemoryAllocation);
-  if (size == 0) return cudaSuccess;
-  Device& d = device();
-  if (size > d.memory) return fail(cudaErrorMemoryAllocation);
-  void* p = aligned_block(size, kHostAlignment);
-  if (!p) return fail(cudaErrorMemoryAllocation);
-  std::lock_guard<std::mutex> g(d.lock);
-  d.host_blocks.add(p, size);
-  *ptr = p;
-  return cudaSuccess;
 }
 
 }  // namespace
@@ -646,7 +641,7 @@ API cudaError_t cudaStreamDestroy(cudaStream_t stream) {
 // ---- launches -----------------------------------------------------------------------------
 
 API cudaError_t cudaConfigureCall(dim3 gridDim, dim3 blockDim, size_t sharedMem, cudaStream_t stream) {
-  PendingLaunch& pending = this_launch_thread().pending;
+  PendingLaunch& pending = looked_up_once(launch_thread).pending;
   pending.configured = true;
   pending.grid = gridDim;
   pending.block = blockDim;
@@ -657,7 +652,7 @@ API cudaError_t cudaConfigureCall(dim3 gridDim, dim3 blockDim, size_t sharedMem,
 }
 
 API cudaError_t cudaSetupArgument(const void* arg, size_t size, size_t offset) {
-  PendingLaunch& pending = this_launch_thread().pending;
+  PendingLaunch& pending = looked_up_once(launch_thread).pending;
   if (!pending.configured) return fail(cudaErrorMissingConfiguration);
   if (!arg || offset > kMaxArgumentBytes || size > kMaxArgumentBytes - offset) return fail(cudaErrorInvalidValue);
   // Arguments are pointers and 4-byte values: copies of a size known here need no call.
@@ -672,7 +667,7 @@ API cudaError_t cudaSetupArgument(const void* arg, size_t size, size_t offset) {
 }
 
 API cudaError_t cudaLaunch(const char* entry) {
-  LaunchThread& t = this_launch_thread();
+  LaunchThread& t = looked_up_once(launch_thread);
   PendingLaunch& pending = t.pending;
   if (!pending.configured) return fail(cudaErrorMissingConfiguration);
   pending.configured = false;
