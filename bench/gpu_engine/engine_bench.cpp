@@ -82,15 +82,13 @@ long voluntary_switches(DWORD thread_id) {
 // Runs the host calls and reports them. Every `handover_every`-th call ends a convolver block and hands it over.
 void run_and_report(benchmark::State& state, int samples, int block, bool paced, int handover_every,
                     const std::function<void(int)>& call) {
-  const unsigned long allocations_start = heap_allocations();
-  const host_calls r = run_host_calls(samples, block, kRate, paced, call);
-  const unsigned long allocations = heap_allocations() - allocations_start;
+  const host_calls r = run_host_calls(samples, block, kRate, paced, call, heap_allocations);
   report_host_calls(state, r, block, kRate);
   std::vector<double> handover_us;
   for (size_t k = handover_every - 1; k < r.call_us.size(); k += handover_every) handover_us.push_back(r.call_us[k]);
   state.counters["median_handover_call_us"] = median_of(handover_us);
   state.counters["allocations_per_block"] =
-      handover_us.empty() ? 0.0 : static_cast<double>(allocations) / static_cast<double>(handover_us.size());
+      handover_us.empty() ? 0.0 : static_cast<double>(r.counted) / static_cast<double>(handover_us.size());
 }
 
 // The FFT stand-in improves its plans in the background after the first ones are made; steady state is measured.

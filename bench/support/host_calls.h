@@ -39,18 +39,21 @@ struct host_calls {
   double cpu_seconds = 0.0;          // the other threads', and the calling thread's inside its calls
   double in_call_cpu_seconds = 0.0;  // the calling thread's inside its calls
   std::vector<double> call_us;       // wall time of each call
+  unsigned long counted = 0;         // what the run's counter counted between the first call and the last
   double audio_seconds(int block, double rate) const { return calls * static_cast<double>(block) / rate; }
 };
 
 // Calls `call(at)` for each block of `block` samples in `samples`, back to back or one block period apart (paced
 // at `rate`, as a host's audio thread calls). The calling thread's own sleeps between paced calls are not counted.
+// `counter`, when given, is read before the first call and after the last (a count of heap allocations, say).
 inline host_calls run_host_calls(int samples, int block, double rate, bool paced,
-                                 const std::function<void(int)>& call) {
+                                 const std::function<void(int)>& call, unsigned long (*counter)() = nullptr) {
   using clock = std::chrono::steady_clock;
   host_calls r;
   r.call_us.reserve(static_cast<size_t>(samples / block));
   const auto period =
       std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(static_cast<double>(block) / rate));
+  const unsigned long counted_start = counter ? counter() : 0;
   const double cpu_start = process_cpu_seconds(), thread_start = calling_thread_cpu_seconds();
   const auto start = clock::now();
   for (int at = 0; at + block <= samples; at += block, ++r.calls) {
@@ -63,6 +66,7 @@ inline host_calls run_host_calls(int samples, int block, double rate, bool paced
   }
   const double calling_thread = calling_thread_cpu_seconds() - thread_start;
   r.cpu_seconds = process_cpu_seconds() - cpu_start - calling_thread + r.in_call_cpu_seconds;
+  if (counter) r.counted = counter() - counted_start;
   return r;
 }
 
