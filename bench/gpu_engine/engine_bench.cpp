@@ -33,7 +33,6 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +41,7 @@
 #include "gpu_convolution_engine.h"
 #include "host_calls.h"
 #include "installation.h"
+#include "noise.h"
 
 namespace {
 
@@ -52,14 +52,6 @@ constexpr int kPartitions = 4;
 constexpr int kSecondsBackToBack = 10;
 constexpr int kSecondsPaced = 5;
 constexpr int kTaps[] = {4096, 8192, 65536};
-
-std::vector<float> noise(size_t n, unsigned seed) {
-  std::mt19937 random(seed);
-  std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
-  std::vector<float> v(n);
-  for (float& x : v) x = uniform(random);
-  return v;
-}
 
 // The input, the response and the output buffers of one run, made before any timing.
 struct Signals {
@@ -227,21 +219,11 @@ int main(int argc, char** argv) {
       // Paced runs take their audio's length in wall time; the longest response is measured back to back only.
       if (paced && taps == 65536) continue;
       const char* how = paced ? "paced" : "back_to_back";
-      benchmark::RegisterBenchmark(name("engine", taps, how).c_str(), BM_engine, taps, paced)
-          ->Iterations(1)
-          ->Unit(benchmark::kMillisecond)
-          ->UseRealTime();
-      benchmark::RegisterBenchmark(name("zita_threaded", taps, how).c_str(), BM_zita, taps, kHostBlock,
-                                   zita_partition, paced)
-          ->Iterations(1)
-          ->Unit(benchmark::kMillisecond)
-          ->UseRealTime();
+      register_host_calls(name("engine", taps, how), BM_engine, taps, paced);
+      register_host_calls(name("zita_threaded", taps, how), BM_zita, taps, kHostBlock, zita_partition, paced);
     }
-    benchmark::RegisterBenchmark(name("zita_inline", taps).c_str(), BM_zita, taps,
-                                 std::min<unsigned>(b, Convproc::MAXQUANT), zita_partition, false)
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    register_host_calls(name("zita_inline", taps), BM_zita, taps, std::min<unsigned>(b, Convproc::MAXQUANT),
+                        zita_partition, false);
   }
   median_recorder recorder;
   run_interleaved(argc, argv, recorder);
@@ -266,17 +248,12 @@ int main(int argc, char** argv) {
     }
     std::printf("  zita_inline %.3f\n", recorder.median(name("zita_inline", taps), cpu));
   }
-  auto ratio = [&](const char* label, const std::string& ours, const std::string& peer) {
-    const double o = recorder.median(ours, cpu), p = recorder.median(peer, cpu);
-    if (o > 0 && p > 0)
-      std::printf("RATIO %s %.3f\n", label, o / p);
-    else
-      std::printf("RATIO %s nan\n", label);
-  };
-  ratio("engine_8192_vs_zita_threaded", name("engine", 8192, "back_to_back"), name("zita_threaded", 8192, "back_to_back"));
-  ratio("engine_8192_vs_zita_threaded_paced", name("engine", 8192, "paced"), name("zita_threaded", 8192, "paced"));
-  ratio("engine_8192_vs_zita", name("engine", 8192, "back_to_back"), name("zita_inline", 8192));
-  ratio("engine_8192_vs_floor", name("engine", 8192, "back_to_back"), name("floor", 8192));
-  ratio("engine_8192_vs_floor_paced", name("engine", 8192, "paced"), name("floor", 8192));
+  print_cpu_ratio(recorder, "engine_8192_vs_zita_threaded", name("engine", 8192, "back_to_back"),
+                  name("zita_threaded", 8192, "back_to_back"));
+  print_cpu_ratio(recorder, "engine_8192_vs_zita_threaded_paced", name("engine", 8192, "paced"),
+                  name("zita_threaded", 8192, "paced"));
+  print_cpu_ratio(recorder, "engine_8192_vs_zita", name("engine", 8192, "back_to_back"), name("zita_inline", 8192));
+  print_cpu_ratio(recorder, "engine_8192_vs_floor", name("engine", 8192, "back_to_back"), name("floor", 8192));
+  print_cpu_ratio(recorder, "engine_8192_vs_floor_paced", name("engine", 8192, "paced"), name("floor", 8192));
   return 0;
 }

@@ -10,13 +10,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "cuda_functions.h"
+#include "noise.h"
 #include "plain_loops.h"
 
 namespace {
@@ -33,14 +32,6 @@ T* device_copy_of(const std::vector<T>& host) {
   if (cudaMalloc(&block, host.size() * sizeof(T)) != cudaSuccess) return nullptr;
   cudaMemcpy(block, host.data(), host.size() * sizeof(T), cudaMemcpyHostToDevice);
   return static_cast<T*>(block);
-}
-
-std::vector<float> noise(size_t n, unsigned seed) {
-  std::mt19937 random(seed);
-  std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
-  std::vector<float> v(n);
-  for (float& x : v) x = uniform(random);
-  return v;
 }
 
 std::vector<float2> complex_noise(size_t n, unsigned seed) {

@@ -145,15 +145,8 @@ std::string name(const char* who, bool paced) { return std::string(who) + (paced
 int main(int argc, char** argv) {
   for (const bool paced : {false, true}) {
     for (const char* latency : {"4096", "8192"})
-      benchmark::RegisterBenchmark(name((std::string("tessary_") + latency).c_str(), paced).c_str(), BM_tessary,
-                                   latency, paced)
-          ->Iterations(1)
-          ->Unit(benchmark::kMillisecond)
-          ->UseRealTime();
-    benchmark::RegisterBenchmark(name("lsp_fir", paced).c_str(), BM_lsp_fir, paced)
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+      register_host_calls(name((std::string("tessary_") + latency).c_str(), paced), BM_tessary, latency, paced);
+    register_host_calls(name("lsp_fir", paced), BM_lsp_fir, paced);
   }
   median_recorder recorder;
   run_interleaved(argc, argv, recorder);
@@ -168,16 +161,12 @@ int main(int argc, char** argv) {
                   recorder.median(run, "worst_call_us"));
     }
   }
-  auto ratio = [&](const char* label, const char* ours, bool paced) {
-    const double o = recorder.median(name(ours, paced), cpu), p = recorder.median(name("lsp_fir", paced), cpu);
-    if (o > 0 && p > 0)
-      std::printf("RATIO %s %.3f\n", label, o / p);
-    else
-      std::printf("RATIO %s nan\n", label);
-  };
-  ratio("plugin_4096_vs_lsp_fir", "tessary_4096", false);
-  ratio("plugin_4096_vs_lsp_fir_paced", "tessary_4096", true);
-  ratio("plugin_8192_vs_lsp_fir", "tessary_8192", false);
-  ratio("plugin_8192_vs_lsp_fir_paced", "tessary_8192", true);
+  for (const char* taps : {"4096", "8192"}) {
+    for (const bool paced : {false, true}) {
+      const std::string label = std::string("plugin_") + taps + "_vs_lsp_fir" + (paced ? "_paced" : "");
+      print_cpu_ratio(recorder, label.c_str(), name((std::string("tessary_") + taps).c_str(), paced),
+                      name("lsp_fir", paced));
+    }
+  }
   return 0;
 }

@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // CPU time of every thread of the process, and of the calling thread.
@@ -99,6 +101,26 @@ class median_recorder : public benchmark::ConsoleReporter {
  private:
   std::map<std::string, std::map<std::string, std::vector<double>>> values;
 };
+
+// Registers a benchmark whose one iteration is a whole run of host calls.
+template <class... Args>
+void register_host_calls(const std::string& name, Args&&... args) {
+  benchmark::RegisterBenchmark(name.c_str(), std::forward<Args>(args)...)
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+}
+
+// Prints RATIO <label> <ours / peer> of the runs' median CPU time per second of audio, nan when one is missing.
+inline void print_cpu_ratio(const median_recorder& recorder, const char* label, const std::string& ours,
+                            const std::string& peer) {
+  const char* cpu = "cpu_ms_per_audio_s";
+  const double o = recorder.median(ours, cpu), p = recorder.median(peer, cpu);
+  if (o > 0 && p > 0)
+    std::printf("RATIO %s %.3f\n", label, o / p);
+  else
+    std::printf("RATIO %s nan\n", label);
+}
 
 // Runs the registered benchmarks, by default three repetitions of each in random order so that ours and the
 // peer's see the same load (flags on the command line win).
