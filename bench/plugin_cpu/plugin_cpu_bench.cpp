@@ -18,13 +18,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host_calls.h"
 #include "installation.h"
+#include "noise.h"
 #include "vst_host.h"
 
 namespace {
@@ -39,17 +39,10 @@ constexpr float kBandGains[5] = {0.7f, 0.35f, 0.65f, 0.3f, 0.7f};
 
 // Noise for the longest run, made once.
 const std::vector<float>& input(int channel) {
-  static const std::array<std::vector<float>, 2> noise = [] {
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> uniform(-0.5f, 0.5f);
-    std::array<std::vector<float>, 2> v;
-    for (auto& c : v) {
-      c.resize(static_cast<size_t>(kSecondsBackToBack * kRate));
-      for (float& x : c) x = uniform(random);
-    }
-    return v;
-  }();
-  return noise[static_cast<size_t>(channel)];
+  static const std::array<std::vector<float>, 2> channels = {
+      noise(static_cast<size_t>(kSecondsBackToBack * kRate), 7, 0.5f),
+      noise(static_cast<size_t>(kSecondsBackToBack * kRate), 8, 0.5f)};
+  return channels[static_cast<size_t>(channel)];
 }
 
 void prepare(tessary_host::vst_host& host) {
