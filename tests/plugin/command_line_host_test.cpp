@@ -13,7 +13,7 @@ TEST(CommandLineHost, ListsThePluginAndExitsCleanly) {
   installation install;  // the host finds it through TESSARY_ROOT
   const std::string output = install.root.file("host.txt");
   const std::string command =
-      host_environment() + TESSARY_HOST_PATH " --params " TESSARY_PLUGIN_PATH " > '" + output + "' 2>&1";
+      std::string(TESSARY_HOST_PATH " --params " TESSARY_PLUGIN_PATH " > '") + output + "' 2>&1";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status)) << command;
   EXPECT_EQ(WEXITSTATUS(status), 0) << install.root.read("host.txt");

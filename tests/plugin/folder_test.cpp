@@ -50,7 +50,7 @@ TEST_P(PluginFolder, LoadsReportsAndStaysSilent) {
   sf_close(file);
 
   // The environment carries the installation's root folder to the host.
-  const std::string command = host_environment() + TESSARY_HOST_PATH " --in " + in + " --out " + out + " " +
+  const std::string command = std::string(TESSARY_HOST_PATH " --in ") + in + " --out " + out + " " +
                               install.vst_dir + "Tessary.so > " + install.root.file("host.txt") + " 2>&1";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << install.root.read("host.txt");

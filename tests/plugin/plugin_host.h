@@ -4,7 +4,6 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <link.h>
 
 #include <stdexcept>
 #include <string>
@@ -67,23 +66,3 @@ class plugin_instance {
   AEffect* effect = nullptr;
 };
 
-// What the host's command line starts with. In the address-sanitizer build the host keeps cairo, pixman and
-// fontconfig loaded for its whole life, as a host that draws with them itself does. Otherwise the plug-in's
-// unload takes them along, and the caches they keep for the life of the process read as leaks of a module
-// that is gone, which no suppression can name.
-inline std::string host_environment() {
-#if defined(__SANITIZE_ADDRESS__)
-  std::string runtime;  // the sanitizer's runtime comes first, as it must
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* found) {
-        const std::string name = info->dlpi_name ? info->dlpi_name : "";
-        if (name.find("/libasan.so") == std::string::npos) return 0;
-        *static_cast<std::string*>(found) = name;
-        return 1;
-      },
-      &runtime);
-  return "LD_PRELOAD='" + runtime + " libcairo.so.2 libpixman-1.so.0 libfontconfig.so.1' ";
-#else
-  return "";
-#endif
-}
