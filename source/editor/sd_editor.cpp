@@ -5,15 +5,16 @@
 #include <new>
 #include <thread>
 
+#include "audioeffect.h"
 #include "biquad.h"
 #include "editor_resources.h"
 #include "fir_cascaded_biquad.h"
+#include "message_title.h"
 #include "settings.h"
 #include "splash_screen_ext1.h"
 #include "string_convert.h"
 #include "tab_view_ext1.h"
 #include "vis_panel.h"
-#include "vst_plugin.h"
 #include "win32.h"
 
 using namespace VSTGUI;
@@ -32,9 +33,9 @@ constexpr const char* kFirLengthNotice =
 
 }  // namespace
 
-AEffEditor* createEditor(AudioEffect* effect) {
+AEffEditor* createEditor(AudioEffect* effect, editor_host* host) {
   install_editor_resources();
-  return new (std::nothrow) SDEditor(effect);
+  return new (std::nothrow) SDEditor(effect, host);
 }
 
 // Hosts ask for the window size before they open the editor (Ardour, Reaper and Carla
@@ -42,7 +43,7 @@ AEffEditor* createEditor(AudioEffect* effect) {
 // from the start; open sets it again from the image itself.
 constexpr VstInt16 kWindowWidth = 607, kWindowHeight = 383;
 
-SDEditor::SDEditor(AudioEffect* effect) : AEffGUIEditor(effect) {
+SDEditor::SDEditor(AudioEffect* effect, editor_host* host) : AEffGUIEditor(effect), host(host) {
   clearViews();
   rect.top = 0;
   rect.left = 0;
@@ -53,8 +54,6 @@ SDEditor::SDEditor(AudioEffect* effect) : AEffGUIEditor(effect) {
 SDEditor::~SDEditor() {
   if (frame) close();
 }
-
-VST_Plugin* SDEditor::plugin() const { return static_cast<VST_Plugin*>(effect); }
 
 float SDEditor::parameter(int index) const { return effect ? effect->getParameter(index) : 0.0f; }
 

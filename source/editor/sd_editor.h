@@ -18,27 +18,28 @@
 #include <cstdint>
 
 #include "aeffguieditor.h"
+#include "editor_host.h"
 #include "editor_ids.h"
 #include "plugin_editor.h"
 #include "vstgui.h"
 
 class AudioEffect;
-class VST_Plugin;
 class CVisPanel;
 class CSplashScreen_ext1;
 class CTabView_ext1;
 
-// Creates the editor of a plug-in, which must be a VST_Plugin (the editor registers
-// itself with it); null when it cannot be allocated. Hands the library's artwork to
-// the toolkit the first time.
-AEffEditor* createEditor(AudioEffect* effect);
+// Creates the editor of a plug-in: `effect` takes the parameter changes and gestures
+// (the editor registers itself with it), `host` answers the editor's reads; the plug-in
+// passes itself as both. Null when it cannot be allocated. Hands the library's artwork
+// to the toolkit the first time.
+AEffEditor* createEditor(AudioEffect* effect, editor_host* host);
 
 class SDEditor : public AEffGUIEditor,
                  public VSTGUI::CControlListener,
                  public VSTGUI::VSTGUIEditorInterface,
                  public plugin_editor {
  public:
-  explicit SDEditor(AudioEffect* effect);
+  SDEditor(AudioEffect* effect, editor_host* host);
   ~SDEditor() override;
 
   bool open(void* ptr) override;
@@ -97,7 +98,7 @@ class SDEditor : public AEffGUIEditor,
                                      kMenuBackgroundId};
   static constexpr int kNumSlots = sizeof(kSlotIds) / sizeof(kSlotIds[0]);
 
-  VST_Plugin* plugin() const;
+  editor_host* plugin() const { return host; }
   float parameter(int index) const;
 
   void clearViews();
@@ -120,6 +121,7 @@ class SDEditor : public AEffGUIEditor,
   bool enterViews();
   void leaveViews();
 
+  editor_host* host;  // the plug-in, which owns this editor
   VSTGUI::CBitmap* bitmapSlots[kNumSlots] = {};
   VSTGUI::CControl* controls[kNumControls] = {};
   VSTGUI::CMovieBitmap* busyIndicator = nullptr;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "about_text.h"
+#include "editor_host.h"
 #include "settings.h"
-#include "vst_plugin.h"
 
 using namespace VSTGUI;
 
@@ -56,6 +56,6 @@ CSplashScreen_ext1::CSplashScreen_ext1(const CRect& size, CControlListener* list
   setSplashScreenView(aboutView);  // the base forgets its own default view
 }
 
-void CSplashScreen_ext1::setEffectAndEditor(VST_Plugin* plugin, SDEditor* owner) {
+void CSplashScreen_ext1::setEffectAndEditor(editor_host* plugin, SDEditor* owner) {
   aboutView->setEffectAndEditor(plugin, owner);
 }

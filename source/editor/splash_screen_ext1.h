@@ -5,7 +5,7 @@
 
 #include "vstgui.h"
 
-class VST_Plugin;
+class editor_host;
 class SDEditor;
 
 class CDefaultSplashScreenView_ext1 : public VSTGUI::CControl {
@@ -16,7 +16,7 @@ class CDefaultSplashScreenView_ext1 : public VSTGUI::CControl {
   ~CDefaultSplashScreenView_ext1() override = default;
 
   // The text is drawn only when both are set.
-  void setEffectAndEditor(VST_Plugin* plugin, SDEditor* owner) {
+  void setEffectAndEditor(editor_host* plugin, SDEditor* owner) {
     effect = plugin;
     editor = owner;
   }
@@ -28,7 +28,7 @@ class CDefaultSplashScreenView_ext1 : public VSTGUI::CControl {
   VSTGUI::CView* newCopy() const override { return new CDefaultSplashScreenView_ext1(*this); }
 
  private:
-  VST_Plugin* effect = nullptr;
+  editor_host* effect = nullptr;
   SDEditor* editor = nullptr;
   VSTGUI::CPoint offset;
 };
@@ -39,7 +39,7 @@ class CSplashScreen_ext1 : public VSTGUI::CSplashScreen {
   CSplashScreen_ext1(const VSTGUI::CRect& size, VSTGUI::CControlListener* listener, int32_t tag,
                      VSTGUI::CBitmap* background, const VSTGUI::CRect& toDisplay, const VSTGUI::CPoint& offset);
 
-  void setEffectAndEditor(VST_Plugin* plugin, SDEditor* owner);
+  void setEffectAndEditor(editor_host* plugin, SDEditor* owner);
   CDefaultSplashScreenView_ext1* getAboutView() const { return aboutView; }
 
  private:

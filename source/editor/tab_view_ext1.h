@@ -4,7 +4,7 @@
 
 #include "vstgui.h"
 
-class VST_Plugin;
+class editor_host;
 class SDEditor;
 
 class CTabView_ext1 : public VSTGUI::CTabView {
@@ -12,12 +12,12 @@ class CTabView_ext1 : public VSTGUI::CTabView {
   CTabView_ext1(const VSTGUI::CRect& size, VSTGUI::CFrame* parent, VSTGUI::CBitmap* tabBitmap,
                 VSTGUI::CBitmap* background, VSTGUI::TabPosition tabPosition, int32_t style);
 
-  void setEffect(VST_Plugin* plugin) { effect = plugin; }
+  void setEffect(editor_host* plugin) { effect = plugin; }
   void setOwnerEditor(SDEditor* editor) { ownerEditor = editor; }
 
   bool selectTab(int32_t index) override;
 
  private:
-  VST_Plugin* effect = nullptr;  // kept for the editor's sake; not read here
+  editor_host* effect = nullptr;  // kept for the editor's sake; not read here
   SDEditor* ownerEditor = nullptr;
 };

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "biquad.h"
+#include "editor_host.h"
 #include "fir_cascaded_biquad.h"
+#include "message_title.h"
 #include "sd_editor.h"
 #include "vis_response.h"
-#include "vst_plugin.h"
 #include "win32.h"
 
 using namespace VSTGUI;

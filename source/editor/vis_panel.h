@@ -13,7 +13,7 @@
 
 #include "vstgui.h"
 
-class VST_Plugin;
+class editor_host;
 class SDEditor;
 
 class CVisPanel : public VSTGUI::CControl {
@@ -23,7 +23,7 @@ class CVisPanel : public VSTGUI::CControl {
   CVisPanel(const CVisPanel& other);
   ~CVisPanel() override;
 
-  void setEffect(VST_Plugin* plugin) { effect = plugin; }
+  void setEffect(editor_host* plugin) { effect = plugin; }
   void setOwnerEditor(SDEditor* editor) { ownerEditor = editor; }
 
   // The next draw recomputes the plot (the caller follows with invalid()); any thread.
@@ -50,7 +50,7 @@ class CVisPanel : public VSTGUI::CControl {
  private:
   void plot(int width, int height);
 
-  VST_Plugin* effect = nullptr;
+  editor_host* effect = nullptr;
   SDEditor* ownerEditor = nullptr;
   VSTGUI::COffscreenContext* offscreen = nullptr;
   std::atomic<bool> plotDirty{true};

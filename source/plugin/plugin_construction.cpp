@@ -76,7 +76,7 @@ VST_Plugin::VST_Plugin(audioMasterCallback audio_master)
     show_error_box(message_window, std::string(e.what()) + ": Seen during constructor");
   }
   // The editor exists whether or not start-up completed.
-  setEditor(createEditor(this));
+  setEditor(createEditor(this, this));
 }
 
 void VST_Plugin::construct_guarded() {

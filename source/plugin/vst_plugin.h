@@ -4,14 +4,16 @@
 // thread calls processReplacing. The plug-in runs two threads of its own: the FIR
 // worker "IR Thread 1" (ir_worker.h), which designs the FIR and hands it to the
 // engine, and the engine's "Cuda Thread 1" (source/gpu). ir_lock guards ir_dirty and
-// nothing else. VST_Plugin owns its programs, the filter bank, the engine, the worker
-// and every buffer.
+// nothing else. VST_Plugin owns its programs, the filter bank, the engine, the worker,
+// the editor and every buffer; the editor reads it through editor_host.
 #pragma once
 
 #include <atomic>
 #include <string>
 
 #include "audioeffectx.h"
+#include "editor_host.h"
+#include "message_title.h"
 #include "vst_program.h"
 #include "win32.h"
 
@@ -24,9 +26,8 @@ class plugin_editor;
 constexpr int32_t kUniqueId = 0x38343637;  // '8467'
 constexpr int32_t kMaxBlockSize = 131072;
 constexpr int32_t MAX_FIR_LENGTH = 131072;
-constexpr const char* kMessageTitle = "Quorbel: Tessary";
 
-class VST_Plugin : public AudioEffectX {
+class VST_Plugin : public AudioEffectX, public editor_host {
  public:
   explicit VST_Plugin(audioMasterCallback audio_master);
   ~VST_Plugin() override;
@@ -60,10 +61,11 @@ class VST_Plugin : public AudioEffectX {
   virtual void update_band(int band);
   virtual void update_host_display();
 
-  int32_t get_integer_sample_rate() const { return sample_rate_int; }
+  // The editor's reads (editor_host); nothing on the audio path calls them.
+  int32_t get_integer_sample_rate() const final { return sample_rate_int; }
+  int32_t get_fir_length() const final { return fir_length; }
+  fir_cascaded_biquad* get_fir_eq() const final { return fir_eq; }
   int32_t get_max_block_size() const { return max_block_size; }
-  int32_t get_fir_length() const { return fir_length; }
-  fir_cascaded_biquad* get_fir_eq() const { return fir_eq; }
   bool is_initialised() const { return initialised; }
   // For tests that wait on the worker's progress and the engine's state; null while there is none.
   const class ir_worker* get_ir_worker() const { return ir_worker; }

@@ -1,6 +1,7 @@
 // What the plug-in and its worker need of the editor: the busy lamp, the response
 // display's refresh and a control's refresh after a parameter change. The editor
-// implements it; while the plug-in has no editor, none of these is reached.
+// implements it and declares it here, below the plug-in that calls it (the other
+// direction is editor_host.h); while the plug-in has no editor, none of these is reached.
 #pragma once
 
 #include <cstdint>
