@@ -20,6 +20,12 @@ target_include_directories(tessary_test_support PUBLIC ${TESSARY_TEST_SUPPORT_DI
 target_compile_definitions(tessary_test_support PUBLIC TESSARY_BUILD_DIR="${CMAKE_BINARY_DIR}")
 add_dependencies(tessary_test_support tessary_cudart tessary_cufft tessary_nvapi tessary_nvcuda)
 
+# tessary_bench_support: what the benchmarks share beyond the test support (bench/support: runs of host calls, the
+# median of their repetitions). Header-only; it takes Google Benchmark from the program that includes it.
+add_library(tessary_bench_support INTERFACE)
+target_include_directories(tessary_bench_support INTERFACE ${PROJECT_SOURCE_DIR}/bench/support)
+target_link_libraries(tessary_bench_support INTERFACE tessary_test_support)
+
 # tessary_test(name LABEL label... SOURCES ... LIBS ... [TIMEOUT seconds])
 # One GoogleTest executable; each of its cases is a ctest test of its own (named name.Suite.Case), so that
 # ctest runs the cases side by side, each with the labels and the time limit given here.
@@ -50,7 +56,7 @@ function(tessary_test name)
 endfunction()
 
 # tessary_bench(name SOURCES ... LIBS ...): a Google Benchmark program, built but not run by ctest, with the
-# test-support library (signals, installations) linked.
+# benchmark and test support libraries (host calls, signals, installations) linked.
 function(tessary_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   find_package(benchmark REQUIRED)
@@ -58,7 +64,7 @@ function(tessary_bench name)
   if(NOT TESSARY_BENCHMARKS)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
   endif()
-  target_link_libraries(${name} PRIVATE ${B_LIBS} tessary_test_support benchmark::benchmark)
+  target_link_libraries(${name} PRIVATE ${B_LIBS} tessary_bench_support benchmark::benchmark)
   tessary_level_flags(${name})
   # build/bench/<name>/ is the benchmark's build folder, so the program gets a suffix.
   set_target_properties(${name} PROPERTIES OUTPUT_NAME ${name}_bench RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
