@@ -1,8 +1,5 @@
 # The platform layers' shared libraries: ELF files under the file names the plug-in looks for.
 
-set(TESSARY_DRIVER_DIR "windows/system32" CACHE STRING
-    "Install folder of nvapi.dll and nvcuda.dll (relative to the install prefix unless absolute)")
-
 # tessary_dll(target file_name output_dir): the library as output_dir/file_name.dll, exporting what the calling
 # folder's src/exports.map lets through, with the folder's include/ as its interface.
 function(tessary_dll target file_name output_dir)
