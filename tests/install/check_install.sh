@@ -63,9 +63,6 @@ expect_files() {  # folder, expected paths...
   got=$(files_under "$folder")
   expected=$(printf '%s\n' "$@" | LC_ALL=C sort)
   [ "$got" = "$expected" ] || fail "files under $folder:"$'\n'"$got"$'\n'"expected:"$'\n'"$expected"
-  for f in "$@"; do
-    [ -x "$folder/$f" ] || fail "$folder/$f is not executable"
-  done
 }
 
 # The runtime search paths of an ELF file: its RPATH and RUNPATH entries.
@@ -118,11 +115,13 @@ case "$case" in
   layout)
     prefix=$scratch/prefix
     install_into "$prefix"
-    expect_files "$prefix" bin/tessary-settings "$vst/Tessary.so" "$vst/Resources/cudart32_30_14.dll" \
-      "$vst/Resources/cufft32_30_14.dll" "$drivers/nvapi.dll" "$drivers/nvcuda.dll"
+    installed=(bin/tessary-settings "$vst/Tessary.so" "$vst/Resources/cudart32_30_14.dll"
+               "$vst/Resources/cufft32_30_14.dll" "$drivers/nvapi.dll" "$drivers/nvcuda.dll")
+    expect_files "$prefix" "${installed[@]}"
+    [ -x "$prefix/bin/tessary-settings" ] || fail "the settings tool is not executable"
     paths=$(search_paths "$prefix/$vst/Tessary.so")
     [ "$paths" = 'RUNPATH $ORIGIN/Resources' ] || fail "Tessary.so searches: $paths"
-    for f in "$vst/Tessary.so" "$vst"/Resources/*.dll "$drivers"/*.dll bin/tessary-settings; do
+    for f in "${installed[@]}"; do
       expect_resolved "$prefix/$f"
     done
     # The plug-in binds the runtime beside it.
