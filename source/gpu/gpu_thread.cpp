@@ -9,6 +9,7 @@
 #include "cuda_functions.h"
 #include "engine_lock.h"
 #include "gpu_convolution_engine.h"
+#include "message_title.h"
 #include "partition_tree.h"
 #include "settings.h"
 
@@ -103,7 +104,7 @@ void gpu_convolution_engine::ThreadEntryPoint() {
     load_cuda_libraries(modules);
   } catch (const std::exception& failure) {
     // Nothing was allocated; the engine stays disabled and the plug-in's outputs are left to it.
-    show_error(failure.what(), "Quorbel: Tessary");
+    show_error(failure.what(), kMessageTitle);
     for (HMODULE module : modules)
       if (module != nullptr) FreeLibrary(module);
     disabled = true;
@@ -129,7 +130,7 @@ void gpu_convolution_engine::ThreadEntryPoint() {
   if (!allocated) {
     // The box does not wait for the lock; process never touched the blocks, since disabled was never cleared,
     // so what was allocated can go now.
-    show_error(kAllocationFailure, "Quorbel: Tessary");
+    show_error(kAllocationFailure, kMessageTitle);
     release_after_failure();
   } else {
     bool failed = false;  // the upload or the loop failed
