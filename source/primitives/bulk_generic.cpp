@@ -37,19 +37,3 @@ void* dsp_zero_bytes_generic(void* dst, int32_t bytes) {
   while (n > 0) *d++ = 0, --n;
   return dst;
 }
-
-dsp_status dsp_vec_zero_generic(float* dst, int32_t len) {
-  if (!dst) return DSP_ERR_NULL;
-  if (len <= 0) return DSP_ERR_LENGTH;
-  // len * 4 overflows the kernel's byte count past 512 Mi floats: zero such
-  // lengths in pieces of 1 GB (a multiple of 16, so alignment is kept).
-  constexpr int64_t piece = int64_t{1} << 30;
-  auto* p = reinterpret_cast<unsigned char*>(dst);
-  for (int64_t left = int64_t{len} * 4; left > 0;) {
-    const int32_t n = static_cast<int32_t>(left < piece ? left : piece);
-    dsp_zero_bytes_generic(p, n);
-    left -= n;
-    p += n;
-  }
-  return DSP_OK;
-}

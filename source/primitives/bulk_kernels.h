@@ -23,6 +23,9 @@ void* dsp_vec_fill_kernel_sse2(uint32_t value, void* dst, int32_t count);  // le
 void* dsp_zero_bytes_generic(void* dst, int32_t bytes);
 void* dsp_zero_bytes_sse2(void* dst, int32_t bytes);  // levels 1 to 4
 
+// The checked zero of len floats (DSP_ERR_NULL, DSP_ERR_LENGTH for len <= 0), one per
+// slot, on the slot's zero kernel; defined with the vector operations' checked entry
+// points (vector_checked_body.h).
 dsp_status dsp_vec_zero_generic(float* dst, int32_t len);
 dsp_status dsp_vec_zero_sse2(float* dst, int32_t len);
 dsp_status dsp_vec_zero_sse3(float* dst, int32_t len);

@@ -13,67 +13,23 @@
 namespace sse2 {
 namespace {
 
-constexpr size_t kCopyLargeAbove = 0x20000;   // the copy's large path: more than 128 KB
-constexpr size_t kFillLargeAbove = 0x40000;   // the fill's large path: more words than this (1 MB)
-constexpr size_t kZeroLargeAbove = 0x80000;   // the zero's large path: more than 512 KB
-constexpr size_t kStreamBlock = 0x40000;      // the streaming copy's touch-ahead block
-constexpr size_t kTouchStride = 32;           // this level touches every 32 bytes
+constexpr size_t kCopyLargeFrom = 0x20001;  // the copy's large path: more than 128 KB
+constexpr size_t kFillLargeAbove = 0x40000;  // the fill's large path: more words than this (1 MB)
+constexpr size_t kZeroLargeAbove = 0x80000;  // the zero's large path: more than 512 KB
+constexpr size_t kTouchStride = 32;          // this level touches every 32 bytes
+constexpr bool kSmallCopyInPieces = false;   // words from the back
+constexpr bool kAlignedBothWays = false;     // forward only
+constexpr size_t kAlwaysBackwardBelow = 0;
+constexpr bool kAlignedAfterHead = false;    // this level's misaligned copy takes any source
 
 #include "bulk_simd_ops.h"
 
 inline __m128i loadu(const byte* s) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)); }
+
+#include "bulk_copy_body.h"
+
 inline void store4(byte* d, uint32_t w) { std::memcpy(d, &w, 4); }
 inline void store8(byte* d, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(d), v); }
-
-// A job streams only when the largest cache is known and the (scaled) job reaches it.
-inline bool reaches_cache(uint64_t scaled_bytes, int32_t cache) {
-  return cache > 0 && scaled_bytes >= uint64_t(cache);
-}
-
-// Fewer than 64 bytes. From 4 bytes up: the last 4, then words downward at the
-// destination's 4-byte boundaries, then the first 4; below 4, bytes from the back.
-void small_copy(const byte* s, byte* d, size_t n) {
-  if (n < 4) {
-    while (n > 0) --n, move1(s + n, d + n);
-    return;
-  }
-  move4(s + n - 4, d + n - 4);
-  ptrdiff_t off = static_cast<ptrdiff_t>(((addr(d) + n - 4) & ~uintptr_t{3}) - addr(d));
-  for (; off > 0; off -= 4) move4(s + off, d + off);
-  move4(s, d);
-}
-
-// Destination 16-byte aligned.
-void stream_copy(const byte* s, byte* d, size_t n) {
-  dsp_bulk_last_streamed = 1;
-  for (; n >= kStreamBlock; n -= kStreamBlock, s += kStreamBlock, d += kStreamBlock) {
-    touch_up(s, kStreamBlock);
-    for (size_t i = 0; i < kStreamBlock; i += 64) {
-      stream(d + i, loadu(s + i));
-      stream(d + i + 16, loadu(s + i + 16));
-      stream(d + i + 32, loadu(s + i + 32));
-      stream(d + i + 48, loadu(s + i + 48));
-    }
-  }
-  touch_down(s, n);
-  const size_t whole = n & ~size_t{15};
-  for (size_t i = 0; i < whole; i += 16) stream(d + i, loadu(s + i));
-  _mm_sfence();
-  small_copy(s + whole, d + whole, n - whole);
-}
-
-// Both pointers 16-byte aligned: forward only.
-void aligned_copy(const byte* s, byte* d, size_t n) {
-  for (; n >= 64; n -= 64, s += 64, d += 64) {
-    const __m128i a = load(s), b = load(s + 16), c = load(s + 32), e = load(s + 48);
-    store(d, a);
-    store(d + 16, b);
-    store(d + 32, c);
-    store(d + 48, e);
-  }
-  for (; n >= 16; n -= 16, s += 16, d += 16) store(d, load(s));
-  small_copy(s, d, n);
-}
 
 // Source 4 bytes past an 8-byte boundary: each vector from four 32-bit loads.
 inline __m128i load_from_words(const byte* s) {
@@ -89,34 +45,12 @@ inline __m128i load_from_halves(const byte* s) {
                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + 8)));
 }
 
-template <__m128i (*Load)(const byte*)>
-void misaligned_steps(const byte* s, byte* d, size_t n) {
-  for (; n >= 64; n -= 64, s += 64, d += 64) {
-    const __m128i a = Load(s), b = Load(s + 16), c = Load(s + 32), e = Load(s + 48);
-    store(d, a);
-    store(d + 16, b);
-    store(d + 32, c);
-    store(d + 48, e);
-  }
-  small_copy(s, d, n);
-}
-
-// Destination 16-byte aligned, any source.
+// Any source, aligned or not.
 void misaligned_copy(const byte* s, byte* d, size_t n) {
   if ((addr(s) & 7) == 4)
-    misaligned_steps<load_from_words>(s, d, n);
+    load_steps<load_from_words>(s, d, n);
   else
-    misaligned_steps<load_from_halves>(s, d, n);
-}
-
-// Destination 16-byte aligned, more than 128 KB.
-void large_copy(const byte* s, byte* d, size_t n) {
-  if (reaches_cache(2 * uint64_t{n}, dsp_largest_cache_bytes()))  // half the cache or more
-    stream_copy(s, d, n);
-  else if (misalign16(s))
-    misaligned_copy(s, d, n);
-  else
-    aligned_copy(s, d, n);
+    load_steps<load_from_halves>(s, d, n);
 }
 
 // Destination 16-byte aligned; count of words at most 2^31.
@@ -186,38 +120,7 @@ void zero_tail(byte* d, size_t n) {
 }  // namespace
 }  // namespace sse2
 
-void* dsp_copy_bytes_sse2(const void* src, void* dst, int32_t bytes) {
-  using namespace sse2;
-  if (bytes <= 0) return dst;
-  const auto* s = static_cast<const byte*>(src);
-  auto* d = static_cast<byte*>(dst);
-  size_t n = static_cast<size_t>(bytes);
-  if (n < 64) {
-    small_copy(s, d, n);
-    return dst;
-  }
-  if (misalign16(d)) {
-    storeu(d, loadu(s));
-    const size_t step = 16 - misalign16(d);
-    s += step;
-    d += step;
-    n -= step;
-    if (n < 64)
-      small_copy(s, d, n);
-    else if (n > kCopyLargeAbove)
-      large_copy(s, d, n);
-    else
-      misaligned_copy(s, d, n);  // whatever the source's alignment
-    return dst;
-  }
-  if (n > kCopyLargeAbove)
-    large_copy(s, d, n);
-  else if (misalign16(s))
-    misaligned_copy(s, d, n);
-  else
-    aligned_copy(s, d, n);
-  return dst;
-}
+void* dsp_copy_bytes_sse2(const void* src, void* dst, int32_t bytes) { return sse2::copy_bytes(src, dst, bytes); }
 
 void* dsp_vec_fill_kernel_sse2(uint32_t value, void* dst, int32_t count) {
   using namespace sse2;
@@ -276,20 +179,4 @@ void* dsp_zero_bytes_sse2(void* dst, int32_t bytes) {
   for (; n >= 16; n -= 16, d += 16) store(d, z);
   zero_tail(d, n);
   return dst;
-}
-
-dsp_status dsp_vec_zero_sse2(float* dst, int32_t len) {
-  if (!dst) return DSP_ERR_NULL;
-  if (len <= 0) return DSP_ERR_LENGTH;
-  // len * 4 overflows the kernel's byte count past 512 Mi floats: zero such
-  // lengths in pieces of 1 GB (a multiple of 16, so alignment is kept).
-  constexpr int64_t piece = int64_t{1} << 30;
-  auto* p = reinterpret_cast<unsigned char*>(dst);
-  for (int64_t left = int64_t{len} * 4; left > 0;) {
-    const int32_t n = static_cast<int32_t>(left < piece ? left : piece);
-    dsp_zero_bytes_sse2(p, n);
-    left -= n;
-    p += n;
-  }
-  return DSP_OK;
 }

@@ -2,9 +2,10 @@
 // 16 and 20, and the kernels they run.
 //
 // Every implementation checks its arguments in the same order at every level and
-// returns the same statuses; the levels differ only in how they walk the data and in
-// the order of their rounding steps. None of them allocates or keeps state, so all may
-// run on any thread at once on different data. Kernels take already checked arguments.
+// returns the same statuses (one body of checks for all slots, vector_checked_body.h);
+// the levels differ only in how they walk the data and in the order of their rounding
+// steps. None of them allocates or keeps state, so all may run on any thread at once on
+// different data. Kernels take already checked arguments.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,8 @@ dsp_status dsp_window_hann_inplace_sse41(float* src_dst, int32_t len);
 // d = 2 cos 2t with t = 2 pi / (n - 1).
 void dsp_window_hann_kernel_sse2(const float* src_front, const float* src_back, float* dst_front,
                                  float* dst_back, int32_t n, double a, double b, double d);
+// The stride-2 recurrence over a whole window of len >= 4 points in place (levels 1, 3, 4).
+void dsp_window_hann_steps_sse2(float* src_dst, int32_t len);
 // Stride-1 recurrence (level 2) over `pairs` front/back pairs.
 void dsp_window_hann_kernel_sse3(float* front, float* back, int32_t pairs, double a, double b);
 

@@ -1,6 +1,10 @@
-// Kernel bodies shared by the SSE3 and SSSE3 levels. Included inside each level's own
-// anonymous namespace after <pmmintrin.h>, so every level compiles its own copy with its
+// Kernel bodies shared by the SIMD levels. Included inside each level's own anonymous
+// namespace after its intrinsics header, so every level compiles its own copy with its
 // own flags and no inline helper can be merged across levels by the linker.
+//
+// The two-element complex product is the one the level's instruction set has: from SSE3
+// on, duplicated real and imaginary parts and an add-subtract; at level 1, shuffles and a
+// sign mask on the imaginary cross terms.
 //
 // No #pragma once and no includes: this file is a fragment, not a header.
 
@@ -22,8 +26,8 @@ inline void store(float* p, __m128 v) {
     _mm_storeu_ps(p, v);
 }
 
-// Two complex products (a0 b0, a1 b1) with the real and imaginary parts of a duplicated
-// and the cross terms combined by add-subtract.
+// Two complex products (a0 b0, a1 b1).
+#ifdef __SSE3__
 inline __m128 cmul2(__m128 a, __m128 b) {
   const __m128 bsw = _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 3, 0, 1));
   return _mm_addsub_ps(_mm_mul_ps(_mm_moveldup_ps(a), b), _mm_mul_ps(_mm_movehdup_ps(a), bsw));
@@ -33,6 +37,22 @@ inline __m128 cmul2_acc(__m128 a, __m128 b, __m128 acc) {
   return _mm_addsub_ps(_mm_add_ps(_mm_mul_ps(_mm_moveldup_ps(a), b), acc),
                        _mm_mul_ps(_mm_movehdup_ps(a), bsw));
 }
+#else
+inline __m128 cmul2(__m128 a, __m128 b) {
+  const __m128 sign = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
+  const __m128 are = _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 2, 0, 0));
+  const __m128 aim = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 1, 1));
+  const __m128 bsw = _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 3, 0, 1));
+  return _mm_add_ps(_mm_mul_ps(are, b), _mm_xor_ps(_mm_mul_ps(aim, bsw), sign));
+}
+inline __m128 cmul2_acc(__m128 a, __m128 b, __m128 acc) {
+  const __m128 sign = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
+  const __m128 are = _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 2, 0, 0));
+  const __m128 aim = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 1, 1));
+  const __m128 bsw = _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 3, 0, 1));
+  return _mm_add_ps(_mm_add_ps(_mm_mul_ps(are, b), acc), _mm_xor_ps(_mm_mul_ps(aim, bsw), sign));
+}
+#endif
 
 inline void cmul1(const dsp_complex& a, const dsp_complex& b, dsp_complex& d) {
   d.re = a.re * b.re - a.im * b.im;
@@ -43,6 +63,7 @@ inline void cmul1_acc(const dsp_complex& a, const dsp_complex& b, dsp_complex& d
   d.im = (a.re * b.im + d.im) + a.im * b.re;
 }
 
+// Four complex elements per step; loads as each input's alignment allows.
 template <bool Acc, bool A1, bool A2, bool AO>
 inline int32_t complex_steps(const dsp_complex* a, const dsp_complex* b, dsp_complex* d,
                              int32_t n) {
@@ -112,6 +133,47 @@ void complex_kernel(const dsp_complex* a, const dsp_complex* b, dsp_complex* d, 
     }
   }
   for (; i < len; ++i) one(i);
+}
+
+template <bool SrcAligned>
+inline int32_t scale_steps(float value, float* p, int32_t n, bool prefetch) {
+  const __m128 v = _mm_set1_ps(value);
+  int32_t i = 0;
+  if (prefetch) {
+    for (; i + 8 <= n; i += 8) {
+      _mm_prefetch(reinterpret_cast<const char*>(p + i + 16), _MM_HINT_NTA);
+      store<SrcAligned>(p + i, _mm_mul_ps(load<SrcAligned>(p + i), v));
+      store<SrcAligned>(p + i + 4, _mm_mul_ps(load<SrcAligned>(p + i + 4), v));
+    }
+  } else {
+    for (; i + 8 <= n; i += 8) {
+      store<SrcAligned>(p + i, _mm_mul_ps(load<SrcAligned>(p + i), v));
+      store<SrcAligned>(p + i + 4, _mm_mul_ps(load<SrcAligned>(p + i + 4), v));
+    }
+  }
+  return i;
+}
+
+// p[i] *= value; prefetches when the vector steps cover more than PrefetchAbove elements.
+template <int32_t PrefetchAbove>
+void scale_kernel(float value, float* p, int32_t len) {
+  int32_t i = 0;
+  if (len >= 11) {
+    if (!aligned4(p)) {
+      i = scale_steps<false>(value, p, len, (len & ~7) > PrefetchAbove);
+    } else {
+      while (!aligned16(p + i)) p[i] *= value, ++i;
+      const int32_t n = len - i;
+      i += scale_steps<true>(value, p + i, n, (n & ~7) > PrefetchAbove);
+    }
+  }
+  // The tail may sit at any byte offset: go through memcpy, which any alignment allows.
+  for (; i < len; ++i) {
+    float x;
+    std::memcpy(&x, p + i, 4);
+    x *= value;
+    std::memcpy(p + i, &x, 4);
+  }
 }
 
 // dst[i] = src[i] * c; streams when the source is not 16-byte aligned or the job is long.

@@ -12,27 +12,10 @@
 namespace sse2 {
 namespace {
 
+#include "vector_simd_body.h"
+
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kFourPi = 12.566370614359172;
-constexpr int32_t kPieceFloats = 1 << 28;
-
-inline bool aligned16(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 15) == 0; }
-inline bool aligned4(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 3) == 0; }
-
-template <bool Aligned>
-inline __m128 load(const float* p) {
-  if constexpr (Aligned)
-    return _mm_load_ps(p);
-  else
-    return _mm_loadu_ps(p);
-}
-template <bool Aligned>
-inline void store(float* p, __m128 v) {
-  if constexpr (Aligned)
-    _mm_store_ps(p, v);
-  else
-    _mm_storeu_ps(p, v);
-}
 
 struct Mul {
   static float one(float a, float b) { return a * b; }
@@ -129,99 +112,6 @@ void exchange_doubles(unsigned char* f, unsigned char* e, int32_t pairs) {
   if (pairs == 1) put64(f, swap_halves(get64(f)));  // the middle two elements
 }
 
-template <bool SrcAligned>
-inline int32_t scale_steps(float value, float* p, int32_t n, bool prefetch) {
-  const __m128 v = _mm_set1_ps(value);
-  int32_t i = 0;
-  if (prefetch) {
-    for (; i + 8 <= n; i += 8) {
-      _mm_prefetch(reinterpret_cast<const char*>(p + i + 16), _MM_HINT_NTA);
-      store<SrcAligned>(p + i, _mm_mul_ps(load<SrcAligned>(p + i), v));
-      store<SrcAligned>(p + i + 4, _mm_mul_ps(load<SrcAligned>(p + i + 4), v));
-    }
-  } else {
-    for (; i + 8 <= n; i += 8) {
-      store<SrcAligned>(p + i, _mm_mul_ps(load<SrcAligned>(p + i), v));
-      store<SrcAligned>(p + i + 4, _mm_mul_ps(load<SrcAligned>(p + i + 4), v));
-    }
-  }
-  return i;
-}
-
-// Complex products with shuffles and a sign mask on the imaginary cross terms.
-inline __m128 cmul2(__m128 a, __m128 b) {
-  const __m128 sign = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
-  const __m128 are = _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 2, 0, 0));
-  const __m128 aim = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 1, 1));
-  const __m128 bsw = _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 3, 0, 1));
-  return _mm_add_ps(_mm_mul_ps(are, b), _mm_xor_ps(_mm_mul_ps(aim, bsw), sign));
-}
-inline __m128 cmul2_acc(__m128 a, __m128 b, __m128 acc) {
-  const __m128 sign = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
-  const __m128 are = _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 2, 0, 0));
-  const __m128 aim = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 1, 1));
-  const __m128 bsw = _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 3, 0, 1));
-  return _mm_add_ps(_mm_add_ps(_mm_mul_ps(are, b), acc), _mm_xor_ps(_mm_mul_ps(aim, bsw), sign));
-}
-
-inline void cmul1(const dsp_complex& a, const dsp_complex& b, dsp_complex& d) {
-  d.re = a.re * b.re - a.im * b.im;
-  d.im = a.re * b.im + a.im * b.re;
-}
-inline void cmul1_acc(const dsp_complex& a, const dsp_complex& b, dsp_complex& d) {
-  d.re = (a.re * b.re + d.re) - a.im * b.im;
-  d.im = (a.re * b.im + d.im) + a.im * b.re;
-}
-
-// Four complex elements per step from index i; loads as each input's alignment allows.
-template <bool Acc, bool A1, bool A2, bool AO>
-inline int32_t complex_steps(const dsp_complex* a, const dsp_complex* b, dsp_complex* d,
-                             int32_t n) {
-  const float* pa = &a->re;
-  const float* pb = &b->re;
-  float* pd = &d->re;
-  int32_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const int32_t f = 2 * i;
-    const __m128 a0 = load<A1>(pa + f), a1 = load<A1>(pa + f + 4);
-    const __m128 b0 = load<A2>(pb + f), b1 = load<A2>(pb + f + 4);
-    if constexpr (Acc) {
-      store<AO>(pd + f, cmul2_acc(a0, b0, load<AO>(pd + f)));
-      store<AO>(pd + f + 4, cmul2_acc(a1, b1, load<AO>(pd + f + 4)));
-    } else {
-      store<AO>(pd + f, cmul2(a0, b0));
-      store<AO>(pd + f + 4, cmul2(a1, b1));
-    }
-  }
-  return i;
-}
-
-template <bool Acc, bool AO>
-inline int32_t complex_dispatch(const dsp_complex* a, const dsp_complex* b, dsp_complex* d,
-                                int32_t n) {
-  const bool a1 = aligned16(a), a2 = aligned16(b);
-  if (a1 && a2) return complex_steps<Acc, true, true, AO>(a, b, d, n);
-  if (a1) return complex_steps<Acc, true, false, AO>(a, b, d, n);
-  if (a2) return complex_steps<Acc, false, true, AO>(a, b, d, n);
-  return complex_steps<Acc, false, false, AO>(a, b, d, n);
-}
-
-template <bool Acc>
-void complex_kernel(const dsp_complex* a, const dsp_complex* b, dsp_complex* d, int32_t len) {
-  auto one = [&](int32_t i) { Acc ? cmul1_acc(a[i], b[i], d[i]) : cmul1(a[i], b[i], d[i]); };
-  int32_t i = 0;
-  if (len >= 5) {
-    const auto addr = reinterpret_cast<uintptr_t>(d);
-    if (addr & 7) {
-      i = complex_dispatch<Acc, false>(a, b, d, len);
-    } else {
-      if (addr & 15) one(i++);
-      i += complex_dispatch<Acc, true>(a + i, b + i, d + i, len - i);
-    }
-  }
-  for (; i < len; ++i) one(i);
-}
-
 }  // namespace
 }  // namespace sse2
 
@@ -296,149 +186,49 @@ void dsp_vec_reverse_kernel_sse2(float* src_dst, int32_t len) {
   exchange_doubles(f, e, pairs);
 }
 
-void dsp_vec_scale_kernel_sse2(float value, float* p, int32_t len) {
-  int32_t i = 0;
-  if (len >= 11) {
-    if (!aligned4(p)) {
-      i = scale_steps<false>(value, p, len, (len & ~7) > 131072);
-    } else {
-      while (!aligned16(p + i)) p[i] *= value, ++i;
-      const int32_t n = len - i;
-      i += scale_steps<true>(value, p + i, n, (n & ~7) > 131072);
-    }
-  }
-  // The tail may sit at any byte offset: go through memcpy, which any alignment allows.
-  for (; i < len; ++i) {
-    float x;
-    std::memcpy(&x, p + i, 4);
-    x *= value;
-    std::memcpy(p + i, &x, 4);
-  }
-}
+void dsp_vec_scale_kernel_sse2(float value, float* p, int32_t len) { scale_kernel<131072>(value, p, len); }
 
 void dsp_cvec_mul_acc_kernel_sse2(const dsp_complex* a, const dsp_complex* b, dsp_complex* acc,
                                   int32_t len) {
-  complex_kernel<true>(a, b, acc, len);
+  complex_kernel<true, false>(a, b, acc, len);
 }
 void dsp_cvec_mul_kernel_sse2(const dsp_complex* a, const dsp_complex* b, dsp_complex* dst,
                               int32_t len) {
-  complex_kernel<false>(a, b, dst, len);
+  complex_kernel<false, false>(a, b, dst, len);
 }
 
 void dsp_vec_scale_to_sse2(const float* src, float c, float* dst, int32_t len) {
-  int32_t i = 0;
-  const __m128 v = _mm_set1_ps(c);
-  if (len >= 11) {
-    if (!aligned4(dst)) {
-      for (; i + 8 <= len; i += 8) {
-        _mm_storeu_ps(dst + i, _mm_mul_ps(_mm_loadu_ps(src + i), v));
-        _mm_storeu_ps(dst + i + 4, _mm_mul_ps(_mm_loadu_ps(src + i + 4), v));
-      }
-    } else {
-      while (!aligned16(dst + i)) dst[i] = src[i] * c, ++i;
-      const bool stream = !aligned16(src + i) || (len - i) / 8 > 8192;
-      if (stream) {
-        for (; i + 8 <= len; i += 8) {
-          _mm_stream_ps(dst + i, _mm_mul_ps(_mm_loadu_ps(src + i), v));
-          _mm_stream_ps(dst + i + 4, _mm_mul_ps(_mm_loadu_ps(src + i + 4), v));
-        }
-        _mm_sfence();
-      } else {
-        for (; i + 8 <= len; i += 8) {
-          _mm_store_ps(dst + i, _mm_mul_ps(_mm_load_ps(src + i), v));
-          _mm_store_ps(dst + i + 4, _mm_mul_ps(_mm_load_ps(src + i + 4), v));
-        }
-      }
-    }
-  }
-  for (; i < len; ++i) dst[i] = src[i] * c;
+  scale_to<8192>(src, c, dst, len);
 }
 
-dsp_status dsp_window_hann_inplace_sse2(float* p, int32_t len) {
-  if (!p) return DSP_ERR_NULL;
-  if (len < 3) return DSP_ERR_LENGTH;
-  if (len == 3) {
-    p[0] = 0.0f;
-    p[2] = 0.0f;
-    return DSP_OK;
-  }
+void dsp_window_hann_steps_sse2(float* p, int32_t len) {
   const double c = std::cos(kTwoPi / (len - 1));
   dsp_window_hann_kernel_sse2(p, p + len - 1, p, p + len - 1, len, 0.5 * c, 2.0 * c,
                               2.0 * std::cos(kFourPi / (len - 1)));
-  return DSP_OK;
 }
 
-dsp_status dsp_vec_fill_sse2(float value, float* dst, int32_t len) {
-  if (!dst) return DSP_ERR_NULL;
-  if (len <= 0) return DSP_ERR_LENGTH;
-  uint32_t bits;
-  std::memcpy(&bits, &value, 4);
-  dsp_vec_fill_kernel_sse2(bits, dst, len);
-  return DSP_OK;
-}
+namespace sse2 {
+namespace {
 
-dsp_status dsp_vec_copy_sse2(const float* src, float* dst, int32_t len) {
-  if (!src || !dst) return DSP_ERR_NULL;
-  if (len <= 0) return DSP_ERR_LENGTH;
-  for (int32_t done = 0; done < len;) {
-    const int32_t n = len - done < kPieceFloats ? len - done : kPieceFloats;
-    dsp_copy_bytes_sse2(src + done, dst + done, n * 4);
-    done += n;
-  }
-  return DSP_OK;
-}
+#include "vector_checked_body.h"
 
-dsp_status dsp_vec_mul_inplace_sse2(const float* src, float* src_dst, int32_t len) {
-  if (!src || !src_dst) return DSP_ERR_NULL;
-  if (len <= 0) return DSP_ERR_LENGTH;
-  dsp_vec_mul_kernel_sse2(src, src_dst, len);
-  return DSP_OK;
-}
+struct level1 {
+  static constexpr auto window_hann = dsp_window_hann_steps_sse2;
+  static constexpr auto fill_words = dsp_vec_fill_kernel_sse2;
+  static constexpr auto copy_bytes = dsp_copy_bytes_sse2;
+  static constexpr auto zero_bytes = dsp_zero_bytes_sse2;
+  static constexpr auto reverse = dsp_vec_reverse_kernel_sse2;
+  static constexpr auto mul = dsp_vec_mul_kernel_sse2;
+  static constexpr auto add = dsp_vec_add_kernel_sse2;
+  static constexpr auto cmul_acc = dsp_cvec_mul_acc_kernel_sse2;
+  static constexpr auto cmul = dsp_cvec_mul_kernel_sse2;
+  static constexpr auto scale = dsp_vec_scale_kernel_sse2;
+  static constexpr auto scale_to = dsp_vec_scale_to_sse2;
+};
 
-dsp_status dsp_vec_add_inplace_sse2(const float* src, float* src_dst, int32_t len) {
-  if (!src || !src_dst) return DSP_ERR_NULL;
-  if (len <= 0) return DSP_ERR_LENGTH;
-  dsp_vec_add_kernel_sse2(src, src_dst, len);
-  return DSP_OK;
-}
+}  // namespace
+}  // namespace sse2
 
-dsp_status dsp_vec_reverse_inplace_sse2(float* src_dst, int32_t len) {
-  if (!src_dst) return DSP_ERR_NULL;
-  if (len <= 0) return DSP_ERR_LENGTH;
-  dsp_vec_reverse_kernel_sse2(src_dst, len);
-  return DSP_OK;
-}
-
-dsp_status dsp_cvec_mul_acc_sse2(const dsp_complex* a, const dsp_complex* b, dsp_complex* acc,
-                                 int32_t len) {
-  if (!a || !b || !acc) return DSP_ERR_NULL;
-  if (len <= 0) return DSP_ERR_LENGTH;
-  dsp_cvec_mul_acc_kernel_sse2(a, b, acc, len);
-  return DSP_OK;
-}
-
-dsp_status dsp_cvec_mul_sse2(const dsp_complex* a, const dsp_complex* b, dsp_complex* dst,
-                             int32_t len) {
-  if (!a || !b || !dst) return DSP_ERR_NULL;
-  if (len <= 0) return DSP_ERR_LENGTH;
-  dsp_cvec_mul_kernel_sse2(a, b, dst, len);
-  return DSP_OK;
-}
-
-dsp_status dsp_vec_scale_inplace_sse2(float value, float* src_dst, int32_t len) {
-  if (!src_dst) return DSP_ERR_NULL;
-  if (len <= 0) return DSP_ERR_LENGTH;
-  if (value == 1.0f) return DSP_OK;
-  if (value == 0.0f) return dsp_vec_zero_sse2(src_dst, len);
-  dsp_vec_scale_kernel_sse2(value, src_dst, len);
-  return DSP_OK;
-}
-
-dsp_status dsp_vec_scale_to_checked_sse2(const float* src, float c, float* dst, int32_t len) {
-  if (!src || !dst) return DSP_ERR_NULL;
-  if (len < 1) return DSP_ERR_LENGTH;
-  if (c == 1.0f) return dsp_vec_copy_sse2(src, dst, len);
-  if (c == 0.0f) return dsp_vec_zero_sse2(dst, len);
-  dsp_vec_scale_to_sse2(src, c, dst, len);
-  return DSP_OK;
-}
+DSP_VECTOR_SLOT(sse2, checked<level1>)
+DSP_VECTOR_BINARY_SLOT(sse2, checked<level1>)  // levels 1 and 2
+DSP_VECTOR_SCALE_TO_SLOT(sse2, checked<level1>)

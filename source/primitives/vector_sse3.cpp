@@ -15,26 +15,6 @@ namespace {
 #include "vector_simd_body.h"
 
 constexpr double kTwoPi = 6.283185307179586;
-constexpr int32_t kPieceFloats = 1 << 28;
-
-template <bool SrcAligned>
-inline int32_t scale_steps(float value, float* p, int32_t n, bool prefetch) {
-  const __m128 v = _mm_set1_ps(value);
-  int32_t i = 0;
-  if (prefetch) {
-    for (; i + 8 <= n; i += 8) {
-      _mm_prefetch(reinterpret_cast<const char*>(p + i + 16), _MM_HINT_NTA);
-      store<SrcAligned>(p + i, _mm_mul_ps(load<SrcAligned>(p + i), v));
-      store<SrcAligned>(p + i + 4, _mm_mul_ps(load<SrcAligned>(p + i + 4), v));
-    }
-  } else {
-    for (; i + 8 <= n; i += 8) {
-      store<SrcAligned>(p + i, _mm_mul_ps(load<SrcAligned>(p + i), v));
-      store<SrcAligned>(p + i + 4, _mm_mul_ps(load<SrcAligned>(p + i + 4), v));
-    }
-  }
-  return i;
-}
 
 // Four pairs per step: front[k..k+3] and back[-k-3..-k], the back weights in reverse order.
 template <bool Aligned>
@@ -103,100 +83,34 @@ void dsp_cvec_mul_kernel_sse3(const dsp_complex* a, const dsp_complex* b, dsp_co
   complex_kernel<false, true>(a, b, dst, len);
 }
 
-void dsp_vec_scale_kernel_sse3(float value, float* p, int32_t len) {
-  int32_t i = 0;
-  if (len >= 11) {
-    if (!aligned4(p)) {
-      i = scale_steps<false>(value, p, len, (len & ~7) > 262144);
-    } else {
-      while (!aligned16(p + i)) p[i] *= value, ++i;
-      const int32_t n = len - i;
-      i += scale_steps<true>(value, p + i, n, (n & ~7) > 262144);
-    }
-  }
-  // The tail may sit at any byte offset: go through memcpy, which any alignment allows.
-  for (; i < len; ++i) {
-    float x;
-    std::memcpy(&x, p + i, 4);
-    x *= value;
-    std::memcpy(p + i, &x, 4);
-  }
-}
+void dsp_vec_scale_kernel_sse3(float value, float* p, int32_t len) { scale_kernel<262144>(value, p, len); }
 
 void dsp_vec_scale_to_sse3(const float* src, float c, float* dst, int32_t len) {
   scale_to<16384>(src, c, dst, len);
 }
 
-dsp_status dsp_window_hann_inplace_sse3(float* p, int32_t len) {
-  if (!p) return DSP_ERR_NULL;
-  if (len < 3) return DSP_ERR_LENGTH;
-  if (len == 3) {
-    p[0] = 0.0f;
-    p[2] = 0.0f;
-    return DSP_OK;
+namespace sse3 {
+namespace {
+
+#include "vector_checked_body.h"
+
+struct level2 {
+  static void window_hann(float* p, int32_t len) {
+    const double c = std::cos(kTwoPi / (len - 1));
+    dsp_window_hann_kernel_sse3(p, p + len - 1, len / 2, 0.5 * c, 2.0 * c);
   }
-  const double c = std::cos(kTwoPi / (len - 1));
-  dsp_window_hann_kernel_sse3(p, p + len - 1, len / 2, 0.5 * c, 2.0 * c);
-  return DSP_OK;
-}
+  static constexpr auto fill_words = dsp_vec_fill_kernel_sse2;
+  static constexpr auto copy_bytes = dsp_copy_bytes_sse3;
+  static constexpr auto zero_bytes = dsp_zero_bytes_sse2;
+  static constexpr auto reverse = dsp_vec_reverse_kernel_sse2;
+  static constexpr auto cmul_acc = dsp_cvec_mul_acc_kernel_sse3;
+  static constexpr auto cmul = dsp_cvec_mul_kernel_sse3;
+  static constexpr auto scale = dsp_vec_scale_kernel_sse3;
+  static constexpr auto scale_to = dsp_vec_scale_to_sse3;
+};
 
-dsp_status dsp_vec_fill_sse3(float value, float* dst, int32_t len) {
-  if (!dst) return DSP_ERR_NULL;
-  if (len <= 0) return DSP_ERR_LENGTH;
-  uint32_t bits;
-  std::memcpy(&bits, &value, 4);
-  dsp_vec_fill_kernel_sse2(bits, dst, len);
-  return DSP_OK;
-}
+}  // namespace
+}  // namespace sse3
 
-dsp_status dsp_vec_copy_sse3(const float* src, float* dst, int32_t len) {
-  if (!src || !dst) return DSP_ERR_NULL;
-  if (len <= 0) return DSP_ERR_LENGTH;
-  for (int32_t done = 0; done < len;) {
-    const int32_t n = len - done < kPieceFloats ? len - done : kPieceFloats;
-    dsp_copy_bytes_sse3(src + done, dst + done, n * 4);
-    done += n;
-  }
-  return DSP_OK;
-}
-
-dsp_status dsp_vec_reverse_inplace_sse3(float* src_dst, int32_t len) {
-  if (!src_dst) return DSP_ERR_NULL;
-  if (len <= 0) return DSP_ERR_LENGTH;
-  dsp_vec_reverse_kernel_sse2(src_dst, len);
-  return DSP_OK;
-}
-
-dsp_status dsp_cvec_mul_acc_sse3(const dsp_complex* a, const dsp_complex* b, dsp_complex* acc,
-                                 int32_t len) {
-  if (!a || !b || !acc) return DSP_ERR_NULL;
-  if (len <= 0) return DSP_ERR_LENGTH;
-  dsp_cvec_mul_acc_kernel_sse3(a, b, acc, len);
-  return DSP_OK;
-}
-
-dsp_status dsp_cvec_mul_sse3(const dsp_complex* a, const dsp_complex* b, dsp_complex* dst,
-                             int32_t len) {
-  if (!a || !b || !dst) return DSP_ERR_NULL;
-  if (len <= 0) return DSP_ERR_LENGTH;
-  dsp_cvec_mul_kernel_sse3(a, b, dst, len);
-  return DSP_OK;
-}
-
-dsp_status dsp_vec_scale_inplace_sse3(float value, float* src_dst, int32_t len) {
-  if (!src_dst) return DSP_ERR_NULL;
-  if (len <= 0) return DSP_ERR_LENGTH;
-  if (value == 1.0f) return DSP_OK;
-  if (value == 0.0f) return dsp_vec_zero_sse3(src_dst, len);
-  dsp_vec_scale_kernel_sse3(value, src_dst, len);
-  return DSP_OK;
-}
-
-dsp_status dsp_vec_scale_to_checked_sse3(const float* src, float c, float* dst, int32_t len) {
-  if (!src || !dst) return DSP_ERR_NULL;
-  if (len < 1) return DSP_ERR_LENGTH;
-  if (c == 1.0f) return dsp_vec_copy_sse3(src, dst, len);
-  if (c == 0.0f) return dsp_vec_zero_sse3(dst, len);
-  dsp_vec_scale_to_sse3(src, c, dst, len);
-  return DSP_OK;
-}
+DSP_VECTOR_SLOT(sse3, checked<level2>)
+DSP_VECTOR_SCALE_TO_SLOT(sse3, checked<level2>)
