@@ -275,3 +275,20 @@ inline dsp_status set_delay_line(const Level& lv, dsp_iir_state* s, const float*
   load_delay_line(lv, s, values);
   return DSP_OK;
 }
+
+// Rows 0, 1, 2 and 8 of one slot, at file scope: the body of level namespace ns with
+// that namespace's Level lv.
+#define DSP_IIR_SLOT(suffix, ns, lv)                                                              \
+  dsp_status dsp_iir_filter_inplace_##suffix(float* buf, int32_t len, dsp_iir_state* s) {         \
+    return ns::filter(ns::lv, buf, len, s);                                                       \
+  }                                                                                               \
+  dsp_status dsp_iir_set_delay_line_##suffix(dsp_iir_state* s, const float* values) {             \
+    return ns::set_delay_line(ns::lv, s, values);                                                 \
+  }                                                                                               \
+  dsp_status dsp_iir_set_taps_##suffix(const float* taps, dsp_iir_state* s) {                     \
+    return ns::set_taps(ns::lv, taps, s);                                                         \
+  }                                                                                               \
+  dsp_status dsp_iir_create_##suffix(dsp_iir_state** out, const float* taps, int32_t order,       \
+                                     const float* delay) {                                        \
+    return ns::create(ns::lv, out, taps, order, delay);                                           \
+  }

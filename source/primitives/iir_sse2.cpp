@@ -37,29 +37,20 @@ void dsp_iir_block_feedback_sse2(const float* sums, float* y, int32_t count,
   sse2::feedback<true>(sums, y, count, block_feedback, order);
 }
 
+namespace sse2 {
 namespace {
-const sse2::Level kLevel1 = {dsp_vec_copy_sse2,
-                             dsp_vec_zero_sse2,
-                             dsp_vec_scale_to_checked_sse2,
-                             dsp_iir_step_samples_sse2,
-                             dsp_iir_block_feedforward_sse2,
-                             dsp_iir_block_feedback_sse2,
-                             true};
+const Level kLevel1 = {dsp_vec_copy_sse2,
+                       dsp_vec_zero_sse2,
+                       dsp_vec_scale_to_checked_sse2,
+                       dsp_iir_step_samples_sse2,
+                       dsp_iir_block_feedforward_sse2,
+                       dsp_iir_block_feedback_sse2,
+                       true};
 }  // namespace
+}  // namespace sse2
 
-dsp_status dsp_iir_filter_inplace_sse2(float* buf, int32_t len, dsp_iir_state* s) {
-  return sse2::filter(kLevel1, buf, len, s);
-}
-dsp_status dsp_iir_set_delay_line_sse2(dsp_iir_state* s, const float* values) {
-  return sse2::set_delay_line(kLevel1, s, values);
-}
-dsp_status dsp_iir_set_taps_sse2(const float* taps, dsp_iir_state* s) {
-  return sse2::set_taps(kLevel1, taps, s);
-}
-dsp_status dsp_iir_create_sse2(dsp_iir_state** out, const float* taps, int32_t order,
-                               const float* delay) {
-  return sse2::create(kLevel1, out, taps, order, delay);
-}
+DSP_IIR_SLOT(sse2, sse2, kLevel1)
+
 dsp_status dsp_iir_destroy_sse2(dsp_iir_state* s) {
   if (!s) return DSP_ERR_NULL;
   if (!dsp_iir_known_tag(s)) return DSP_ERR_TAG_MISMATCH;

@@ -25,18 +25,4 @@ const Level kLevel2 = {dsp_vec_copy_sse3,
 }  // namespace
 }  // namespace sse3
 
-using sse3::kLevel2;
-
-dsp_status dsp_iir_filter_inplace_sse3(float* buf, int32_t len, dsp_iir_state* s) {
-  return sse3::filter(kLevel2, buf, len, s);
-}
-dsp_status dsp_iir_set_delay_line_sse3(dsp_iir_state* s, const float* values) {
-  return sse3::set_delay_line(kLevel2, s, values);
-}
-dsp_status dsp_iir_set_taps_sse3(const float* taps, dsp_iir_state* s) {
-  return sse3::set_taps(kLevel2, taps, s);
-}
-dsp_status dsp_iir_create_sse3(dsp_iir_state** out, const float* taps, int32_t order,
-                               const float* delay) {
-  return sse3::create(kLevel2, out, taps, order, delay);
-}
+DSP_IIR_SLOT(sse3, sse3, kLevel2)

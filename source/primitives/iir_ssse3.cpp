@@ -116,48 +116,25 @@ void dsp_iir_block_feedback_ssse3(const float* sums, float* y, int32_t count,
   ssse3::feedback<false>(sums, y, count, block_feedback, order);
 }
 
+namespace ssse3 {
 namespace {
-const ssse3::Level kLevel3 = {dsp_vec_copy_ssse3,
-                              dsp_vec_zero_ssse3,
-                              dsp_vec_scale_to_checked_ssse3,
-                              dsp_iir_step_samples_ssse3,
-                              dsp_iir_block_feedforward_ssse3,
-                              dsp_iir_block_feedback_ssse3,
-                              false};
+const Level kLevel3 = {dsp_vec_copy_ssse3,
+                       dsp_vec_zero_ssse3,
+                       dsp_vec_scale_to_checked_ssse3,
+                       dsp_iir_step_samples_ssse3,
+                       dsp_iir_block_feedforward_ssse3,
+                       dsp_iir_block_feedback_ssse3,
+                       false};
 // Level 4: the level-3 method, with its own slot's copy, zero and scaled copy.
-const ssse3::Level kLevel4 = {dsp_vec_copy_sse41,
-                              dsp_vec_zero_sse41,
-                              dsp_vec_scale_to_checked_sse41,
-                              dsp_iir_step_samples_ssse3,
-                              dsp_iir_block_feedforward_ssse3,
-                              dsp_iir_block_feedback_ssse3,
-                              false};
+const Level kLevel4 = {dsp_vec_copy_sse41,
+                       dsp_vec_zero_sse41,
+                       dsp_vec_scale_to_checked_sse41,
+                       dsp_iir_step_samples_ssse3,
+                       dsp_iir_block_feedforward_ssse3,
+                       dsp_iir_block_feedback_ssse3,
+                       false};
 }  // namespace
+}  // namespace ssse3
 
-dsp_status dsp_iir_filter_inplace_ssse3(float* buf, int32_t len, dsp_iir_state* s) {
-  return ssse3::filter(kLevel3, buf, len, s);
-}
-dsp_status dsp_iir_set_delay_line_ssse3(dsp_iir_state* s, const float* values) {
-  return ssse3::set_delay_line(kLevel3, s, values);
-}
-dsp_status dsp_iir_set_taps_ssse3(const float* taps, dsp_iir_state* s) {
-  return ssse3::set_taps(kLevel3, taps, s);
-}
-dsp_status dsp_iir_create_ssse3(dsp_iir_state** out, const float* taps, int32_t order,
-                                const float* delay) {
-  return ssse3::create(kLevel3, out, taps, order, delay);
-}
-
-dsp_status dsp_iir_filter_inplace_sse41(float* buf, int32_t len, dsp_iir_state* s) {
-  return ssse3::filter(kLevel4, buf, len, s);
-}
-dsp_status dsp_iir_set_delay_line_sse41(dsp_iir_state* s, const float* values) {
-  return ssse3::set_delay_line(kLevel4, s, values);
-}
-dsp_status dsp_iir_set_taps_sse41(const float* taps, dsp_iir_state* s) {
-  return ssse3::set_taps(kLevel4, taps, s);
-}
-dsp_status dsp_iir_create_sse41(dsp_iir_state** out, const float* taps, int32_t order,
-                                const float* delay) {
-  return ssse3::create(kLevel4, out, taps, order, delay);
-}
+DSP_IIR_SLOT(ssse3, ssse3, kLevel3)
+DSP_IIR_SLOT(sse41, ssse3, kLevel4)
