@@ -1,4 +1,5 @@
-// Four-lane vocabulary of the SIMD FFT passes, compiled once per level.
+// Four-lane vocabulary of the SIMD FFT passes (the core radix-4, the medium and the
+// large routines), compiled once per level.
 //
 // A level file defines TESSARY_LEVEL_NS before including this, so every helper is
 // built with that level's flags and stays inside that level's namespace (and has
@@ -62,14 +63,22 @@ inline void store_interleaved(dsp_complex* p, cv v) {
   _mm_storeu_ps(f, _mm_unpacklo_ps(v.re, v.im));
   _mm_storeu_ps(f + 4, _mm_unpackhi_ps(v.re, v.im));
 }
-inline void store_out(dsp_complex* p, cv v, bool interleaved) {
-  if (interleaved) {
-    store_interleaved(p, v);
-  } else {
+// Four points in quad_split, to an aligned array or (AnyDst) to any.
+template <bool AnyDst>
+inline void store_split(dsp_complex* p, cv v) {
+  if (AnyDst) {
     float* f = reinterpret_cast<float*>(p);
     _mm_storeu_ps(f, v.re);
     _mm_storeu_ps(f + 4, v.im);
+  } else {
+    store_q(p, v);
   }
+}
+inline void store_out(dsp_complex* p, cv v, bool interleaved) {
+  if (interleaved)
+    store_interleaved(p, v);
+  else
+    store_split<true>(p, v);
 }
 
 inline void transpose(__m128& a, __m128& b, __m128& c, __m128& d) { _MM_TRANSPOSE4_PS(a, b, c, d); }
@@ -91,10 +100,11 @@ inline void butterfly(cv a, cv t2, cv t1, cv t3, cv* y0, cv* y1, cv* y2, cv* y3)
 
 // One radix-4 stage of quarter Q (a multiple of 4) on quad_split data in place (or
 // into dst on a final pass); tw holds Q/4 blocks of 24 floats, restarting per group.
-template <bool Inv>
+// With AnyDst, dst may be the caller's array at any alignment, and Q is at least 8.
+template <bool Inv, bool AnyDst = false>
 void stage4(const dsp_complex* src, dsp_complex* dst, int32_t count, int32_t Q, const float* tw,
             bool interleaved) {
-  if (Q == 4 && !interleaved) {
+  if (!AnyDst && Q == 4 && !interleaved) {
     // One twiddle block serves every group: keep it in registers.
     const __m128 w1r = _mm_load_ps(tw), w1i = _mm_load_ps(tw + 4), w2r = _mm_load_ps(tw + 8),
                  w2i = _mm_load_ps(tw + 12), w3r = _mm_load_ps(tw + 16), w3i = _mm_load_ps(tw + 20);
@@ -125,17 +135,17 @@ void stage4(const dsp_complex* src, dsp_complex* dst, int32_t count, int32_t Q, 
         store_interleaved(o + 2 * Q, y2);
         store_interleaved(o + 3 * Q, y3);
       } else {
-        store_q(o, y0);
-        store_q(o + Q, y1);
-        store_q(o + 2 * Q, y2);
-        store_q(o + 3 * Q, y3);
+        store_split<AnyDst>(o, y0);
+        store_split<AnyDst>(o + Q, y1);
+        store_split<AnyDst>(o + 2 * Q, y2);
+        store_split<AnyDst>(o + 3 * Q, y3);
       }
     }
   }
 }
 
 // The radix-2 final stage of half H; tw holds re x4, im x4 of W_(2H)^j per step.
-template <bool Inv>
+template <bool Inv, bool AnyDst = false>
 void stage2(const dsp_complex* src, dsp_complex* dst, int32_t H, const float* tw, bool interleaved) {
   for (int32_t j = 0; j < H; j += 4, tw += 8) {
     const cv a = load_q(src + j);
@@ -144,8 +154,8 @@ void stage2(const dsp_complex* src, dsp_complex* dst, int32_t H, const float* tw
       store_interleaved(dst + j, add(a, t));
       store_interleaved(dst + H + j, sub(a, t));
     } else {
-      store_q(dst + j, add(a, t));
-      store_q(dst + H + j, sub(a, t));
+      store_split<AnyDst>(dst + j, add(a, t));
+      store_split<AnyDst>(dst + H + j, sub(a, t));
     }
   }
 }

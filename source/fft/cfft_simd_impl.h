@@ -4,11 +4,10 @@
 // (0: no blocks, radix-8 first pass for odd orders; else the block size of the
 // first stages) and includes this file, so every helper here is compiled with that
 // level's flags and stays inside that level's namespace.
-#include <emmintrin.h>
-
 #include <cstdint>
 
 #include "cfft.h"
+#include "cfft_medium_ops.h"
 
 namespace TESSARY_LEVEL_NS {
 // Not every level uses every helper.
@@ -16,76 +15,13 @@ namespace TESSARY_LEVEL_NS {
 #pragma GCC diagnostic ignored "-Wunused-function"
 namespace {
 
-inline bool aligned16(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 15) == 0; }
-
-struct cv {  // four complex values in quad_split: re x4, im x4
-  __m128 re, im;
-};
-
-inline cv add(cv a, cv b) { return {_mm_add_ps(a.re, b.re), _mm_add_ps(a.im, b.im)}; }
-inline cv sub(cv a, cv b) { return {_mm_sub_ps(a.re, b.re), _mm_sub_ps(a.im, b.im)}; }
-// a - i*b (forward) or a + i*b (inverse).
-template <bool Inv>
-inline cv sub_i(cv a, cv b) {
-  return Inv ? cv{_mm_sub_ps(a.re, b.im), _mm_add_ps(a.im, b.re)}
-             : cv{_mm_add_ps(a.re, b.im), _mm_sub_ps(a.im, b.re)};
-}
-template <bool Inv>
-inline cv add_i(cv a, cv b) {
-  return Inv ? cv{_mm_add_ps(a.re, b.im), _mm_sub_ps(a.im, b.re)}
-             : cv{_mm_sub_ps(a.re, b.im), _mm_add_ps(a.im, b.re)};
-}
-// x times w (forward) or times conj(w) (inverse), lane by lane.
-template <bool Inv>
-inline cv mul(cv x, const float* w) {
-  const __m128 wr = _mm_load_ps(w), wi = _mm_load_ps(w + 4);
-  if (Inv)
-    return {_mm_add_ps(_mm_mul_ps(x.re, wr), _mm_mul_ps(x.im, wi)),
-            _mm_sub_ps(_mm_mul_ps(x.im, wr), _mm_mul_ps(x.re, wi))};
-  return {_mm_sub_ps(_mm_mul_ps(x.re, wr), _mm_mul_ps(x.im, wi)),
-          _mm_add_ps(_mm_mul_ps(x.re, wi), _mm_mul_ps(x.im, wr))};
-}
-
-inline cv load_q(const dsp_complex* p) {
-  const float* f = reinterpret_cast<const float*>(p);
-  return {_mm_load_ps(f), _mm_load_ps(f + 4)};
-}
-inline void store_q(dsp_complex* p, cv v) {
-  float* f = reinterpret_cast<float*>(p);
-  _mm_store_ps(f, v.re);
-  _mm_store_ps(f + 4, v.im);
-}
-// Four interleaved points to quad_split and back.
+// Four interleaved points to quad_split.
 template <bool Aligned>
 inline cv load_i(const dsp_complex* p) {
   const float* f = reinterpret_cast<const float*>(p);
   const __m128 a = Aligned ? _mm_load_ps(f) : _mm_loadu_ps(f);
   const __m128 b = Aligned ? _mm_load_ps(f + 4) : _mm_loadu_ps(f + 4);
   return {_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)), _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))};
-}
-// Stores of a pass that may write the caller's (possibly unaligned) data array.
-inline void store_out(dsp_complex* p, cv v, bool interleaved) {
-  float* f = reinterpret_cast<float*>(p);
-  if (interleaved) {
-    _mm_storeu_ps(f, _mm_unpacklo_ps(v.re, v.im));
-    _mm_storeu_ps(f + 4, _mm_unpackhi_ps(v.re, v.im));
-  } else {
-    _mm_storeu_ps(f, v.re);
-    _mm_storeu_ps(f + 4, v.im);
-  }
-}
-
-inline void transpose(__m128& a, __m128& b, __m128& c, __m128& d) { _MM_TRANSPOSE4_PS(a, b, c, d); }
-
-// The radix-4 butterfly on quarters (a, q1, q2, q3) already multiplied by their
-// twiddles: t2 belongs to the second quarter, t1 to the third (bit-reversed order).
-template <bool Inv>
-inline void butterfly(cv a, cv t2, cv t1, cv t3, cv* y0, cv* y1, cv* y2, cv* y3) {
-  const cv s = add(a, t2), d = sub(a, t2), u = add(t1, t3), v = sub(t1, t3);
-  *y0 = add(s, u);
-  *y1 = sub_i<Inv>(d, v);
-  *y2 = sub(s, u);
-  *y3 = add_i<Inv>(d, v);
 }
 
 // Four-point transforms of the four runs of a 16-point group (interleaved input),
@@ -94,12 +30,10 @@ template <bool Inv, bool Aligned>
 inline void four_point_runs(const dsp_complex* src, cv r[4]) {
   for (int k = 0; k < 4; ++k) r[k] = load_i<Aligned>(src + 4 * k);
   // Lanes become runs, so the four transforms run side by side.
-  transpose(r[0].re, r[1].re, r[2].re, r[3].re);
-  transpose(r[0].im, r[1].im, r[2].im, r[3].im);
+  transpose(r[0], r[1], r[2], r[3]);
   cv y[4];
   butterfly<Inv>(r[0], r[1], r[2], r[3], &y[0], &y[1], &y[2], &y[3]);
-  transpose(y[0].re, y[1].re, y[2].re, y[3].re);
-  transpose(y[0].im, y[1].im, y[2].im, y[3].im);
+  transpose(y[0], y[1], y[2], y[3]);
   for (int k = 0; k < 4; ++k) r[k] = y[k];
 }
 
@@ -136,44 +70,8 @@ void first_pass_radix8(const dsp_complex* src, dsp_complex* dst, int32_t count) 
   }
 }
 
-// One radix-4 stage of quarter Q (a multiple of 4) on quad_split data; reads src,
-// writes dst (the same array, or the data array on the final pass).
-template <bool Inv>
-void stage4(const dsp_complex* src, dsp_complex* dst, int32_t count, int32_t Q, const float* tw,
-            bool interleaved) {
-  for (int32_t b = 0; b < count; b += 4 * Q) {
-    const float* w = tw;
-    for (int32_t j = 0; j < Q; j += 4, w += 24) {
-      const dsp_complex* p = src + b + j;
-      cv y0, y1, y2, y3;
-      butterfly<Inv>(load_q(p), mul<Inv>(load_q(p + Q), w + 8), mul<Inv>(load_q(p + 2 * Q), w),
-                     mul<Inv>(load_q(p + 3 * Q), w + 16), &y0, &y1, &y2, &y3);
-      dsp_complex* o = dst + b + j;
-      store_out(o, y0, interleaved);
-      store_out(o + Q, y1, interleaved);
-      store_out(o + 2 * Q, y2, interleaved);
-      store_out(o + 3 * Q, y3, interleaved);
-    }
-  }
-}
-
-// The radix-2 final stage of half H = n/2.
-template <bool Inv>
-void stage2(const dsp_complex* src, dsp_complex* dst, int32_t H, const float* tw, bool interleaved) {
-  for (int32_t j = 0; j < H; j += 4, tw += 8) {
-    const cv a = load_q(src + j);
-    const cv t = mul<Inv>(load_q(src + H + j), tw);
-    store_out(dst + j, add(a, t), interleaved);
-    store_out(dst + H + j, sub(a, t), interleaved);
-  }
-}
-
-int32_t log2_of(int32_t n) {
-  int32_t m = 0;
-  while ((int32_t{1} << m) < n) ++m;
-  return m;
-}
-
+// Every pass stores without an alignment requirement (AnyDst), the in-place ones too:
+// the last one writes the caller's data array, which need not be aligned.
 template <bool Inv>
 void radix4(dsp_complex* data, int32_t n, const float* tw, dsp_complex* work, int32_t interleaved_output) {
   const bool interleaved = interleaved_output == 1;
@@ -194,10 +92,10 @@ void radix4(dsp_complex* data, int32_t n, const float* tw, dsp_complex* work, in
       Q = 16;
     }
     for (; 4 * Q < n; Q *= 4) {
-      stage4<Inv>(buf, buf, n, Q, w, false);
+      stage4<Inv, true>(buf, buf, n, Q, w, false);
       w += 6 * Q;
     }
-    stage4<Inv>(buf, data, n, Q, w, interleaved);
+    stage4<Inv, true>(buf, data, n, Q, w, interleaved);
     return;
   }
   const int32_t block = n > B ? B : n;
@@ -209,18 +107,18 @@ void radix4(dsp_complex* data, int32_t n, const float* tw, dsp_complex* work, in
              : first_pass<Inv, false>(data + b0, buf + b0, block, tw);
     w = tw + 24;
     for (Q = 16; 4 * Q <= block && 4 * Q < n; Q *= 4) {
-      stage4<Inv>(buf + b0, buf + b0, block, Q, w, false);
+      stage4<Inv, true>(buf + b0, buf + b0, block, Q, w, false);
       w += 6 * Q;
     }
   }
   for (; 4 * Q < n; Q *= 4) {
-    stage4<Inv>(buf, buf, n, Q, w, false);
+    stage4<Inv, true>(buf, buf, n, Q, w, false);
     w += 6 * Q;
   }
   if (m & 1)
-    stage2<Inv>(buf, data, n / 2, w, interleaved);
+    stage2<Inv, true>(buf, data, n / 2, w, interleaved);
   else
-    stage4<Inv>(buf, data, n, Q, w, interleaved);
+    stage4<Inv, true>(buf, data, n, Q, w, interleaved);
 }
 
 // Bit reversal by 4x4 blocks of points: point (r, c) of block g (index r*n/4 + 4g + c)
