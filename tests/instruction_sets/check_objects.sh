@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Reads the disassembly of compiled objects and fails on an instruction their level may
 # not run:
-#   --objects A:B:...   nothing beyond SSSE3 (level 4 runs the level-3 code)
+#   --sse2 A:B:...      level 1 and the code all levels share: nothing beyond SSE2
+#   --sse3 A:B:...      level 2: nothing beyond SSE3
+#   --ssse3 A:B:...     levels 3 and 4 (level 4 runs the level-3 code): nothing beyond SSSE3
 #   --kernels A:B:...   the straight-line FFT kernels: nothing beyond SSE2 at any level
 #   --generic A:B:...   level 0: nothing beyond SSE2 and no SSE arithmetic, which the
 #                       flush modes would touch; the arithmetic is x87
 #   --straight-line     also: every kernel runs without a loop or a call, and the 16- and
 #                       32-point SIMD complex kernels have an aligned path (optimised
 #                       builds without sanitizers only)
-# Usage: check_objects.sh OBJDUMP [--straight-line] [--objects ...] [--kernels ...] [--generic ...]
+# The objects given for level 2 must hold an SSE3 instruction among them, and those for
+# levels 3 and 4 an SSSE3 one: their level's flags are in force.
+# Usage: check_objects.sh OBJDUMP [--straight-line] [--sse2 ...] [--sse3 ...] [--ssse3 ...]
+#                                 [--kernels ...] [--generic ...]
 set -euo pipefail
 objdump=$1
 shift
@@ -18,9 +23,10 @@ trap 'rm -f "$listing"' EXIT
 while [ $# -gt 0 ]; do
   case $1 in
     --straight-line) straight_line=1; shift ;;
-    --objects | --kernels | --generic)
+    --sse2 | --sse3 | --ssse3 | --kernels | --generic)
       class=${1#--}
       IFS=: read -r -a objects <<< "$2"
+      echo "CLASS $class" >> "$listing"
       for o in "${objects[@]}"; do
         [ -n "$o" ] || continue
         echo "OBJECT $class $o" >> "$listing"
@@ -60,6 +66,7 @@ BEGIN {
   aligned_name = "dsp_cfft_kernel_(fwd|inv)_(16|32)(_scaled)?_(sse2|sse3|ssse3|sse41)P"
   prefixes = "^(rep|repz|repnz|repe|repne|lock|notrack|bnd|data16|addr32|cs|ds|es|ss|fs|gs|rex[.a-z]*)$"
 }
+/^CLASS / { named[$2] = 1; next }
 /^OBJECT / { class = $2; obj = $3; fn = ""; objects[class]++; next }
 /^[0-9a-f]+ <.*>:$/ {
   fn = $0
@@ -81,8 +88,13 @@ BEGIN {
   while (first < count && word[first] ~ prefixes) first++
   mnemonic = word[first]
   operands = first < count ? word[first + 1] : ""
-  if (mnemonic ~ sse3 || mnemonic ~ ssse3) {
-    if (class != "objects") fail("beyond SSE2: " mnemonic)
+  if (mnemonic ~ sse3) {
+    sse3_count[class]++
+    if (class != "sse3" && class != "ssse3") fail("beyond SSE2: " mnemonic)
+  } else if (mnemonic ~ ssse3) {
+    ssse3_count[class]++
+    if (class == "sse3") fail("beyond SSE3: " mnemonic)
+    else if (class != "ssse3") fail("beyond SSE2: " mnemonic)
   } else if (mnemonic ~ newer) {
     fail("beyond SSSE3: " mnemonic)
   }
@@ -105,10 +117,15 @@ END {
         fail("no aligned path (no aligned vector store)")
       }
   obj = "check"; fn = "summary"
+  for (c in named)
+    if (!(c in objects)) fail("no object given for --" c)
   if (objects["kernels"] > 0 && kernels == 0) fail("no kernel function found")
   if (objects["generic"] > 0 && x87_count == 0) fail("no x87 arithmetic found")
-  printf "%d objects, %d kernels, %d x87 instructions at level 0, %d violations\n",
-         objects["objects"] + objects["kernels"] + objects["generic"], kernels, x87_count, bad
+  if (objects["sse3"] > 0 && sse3_count["sse3"] == 0) fail("no SSE3 instruction at level 2")
+  if (objects["ssse3"] > 0 && ssse3_count["ssse3"] == 0) fail("no SSSE3 instruction at levels 3 and 4")
+  printf "%d objects (%d, %d and %d at levels 1, 2 and 3-4), %d kernels, %d x87 instructions at level 0, %d violations\n",
+         objects["sse2"] + objects["sse3"] + objects["ssse3"] + objects["kernels"] + objects["generic"],
+         objects["sse2"], objects["sse3"], objects["ssse3"], kernels, x87_count, bad
   exit bad > 0
 }
 ' "$listing"
