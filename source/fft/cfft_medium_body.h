@@ -218,3 +218,14 @@ void medium(const dsp_complex* src, dsp_complex* dst, int32_t n, const float* tw
 
 }  // namespace
 }  // namespace TESSARY_LEVEL_NS
+
+// The level's two routines (cfft_medium_routines.h), at file scope.
+#define DSP_CFFT_MEDIUM_LEVEL(suffix)                                                               \
+  void dsp_cfft_medium_fwd_##suffix(const dsp_complex* src, dsp_complex* dst, int32_t n,           \
+                                    const float* twiddles, const int32_t* table, dsp_complex* work) { \
+    TESSARY_LEVEL_NS::medium<false>(src, dst, n, twiddles, table, work);                            \
+  }                                                                                                 \
+  void dsp_cfft_medium_inv_##suffix(const dsp_complex* src, dsp_complex* dst, int32_t n,           \
+                                    const float* twiddles, const int32_t* table, dsp_complex* work) { \
+    TESSARY_LEVEL_NS::medium<true>(src, dst, n, twiddles, table, work);                             \
+  }

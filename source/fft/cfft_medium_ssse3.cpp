@@ -4,11 +4,4 @@
 #include "cfft_medium_body.h"
 #include "cfft_medium_routines.h"
 
-void dsp_cfft_medium_fwd_ssse3(const dsp_complex* src, dsp_complex* dst, int32_t n, const float* twiddles,
-                          const int32_t* table, dsp_complex* work) {
-  ssse3::medium<false>(src, dst, n, twiddles, table, work);
-}
-void dsp_cfft_medium_inv_ssse3(const dsp_complex* src, dsp_complex* dst, int32_t n, const float* twiddles,
-                          const int32_t* table, dsp_complex* work) {
-  ssse3::medium<true>(src, dst, n, twiddles, table, work);
-}
+DSP_CFFT_MEDIUM_LEVEL(ssse3)

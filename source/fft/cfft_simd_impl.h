@@ -220,3 +220,14 @@ void bitrev_copy(const dsp_complex* s, dsp_complex* d, int32_t n, const int32_t*
 }  // namespace
 #pragma GCC diagnostic pop
 }  // namespace TESSARY_LEVEL_NS
+
+// The level's radix-4 routines (cfft.h), at file scope.
+#define DSP_CFFT_RADIX4_LEVEL(suffix)                                                              \
+  void dsp_cfft_radix4_fwd_##suffix(dsp_complex* data, int32_t n, const float* tw, dsp_complex* work, \
+                                    int32_t interleaved_output) {                                  \
+    TESSARY_LEVEL_NS::radix4<false>(data, n, tw, work, interleaved_output);                        \
+  }                                                                                                \
+  void dsp_cfft_radix4_inv_##suffix(dsp_complex* data, int32_t n, const float* tw, dsp_complex* work, \
+                                    int32_t interleaved_output) {                                  \
+    TESSARY_LEVEL_NS::radix4<true>(data, n, tw, work, interleaved_output);                         \
+  }

@@ -26,11 +26,4 @@ void dsp_cfft_bitrev_copy_sse2(const dsp_complex* src, dsp_complex* dst, int32_t
   sse2::bitrev_copy(src, dst, n, table, 32768);
 }
 
-void dsp_cfft_radix4_fwd_sse2(dsp_complex* data, int32_t n, const float* tw, dsp_complex* work,
-                              int32_t interleaved_output) {
-  sse2::radix4<false>(data, n, tw, work, interleaved_output);
-}
-void dsp_cfft_radix4_inv_sse2(dsp_complex* data, int32_t n, const float* tw, dsp_complex* work,
-                              int32_t interleaved_output) {
-  sse2::radix4<true>(data, n, tw, work, interleaved_output);
-}
+DSP_CFFT_RADIX4_LEVEL(sse2)

@@ -132,20 +132,12 @@ constexpr level_routines kSsse3{DSP_LEVEL_SSSE3,
                                 dsp_rfft_split_inv_sse2,
                                 dsp_vec_scale_inplace_ssse3};
 // The SSE4.1 slot runs the SSSE3 code; only its scaling kernel is its own.
-constexpr level_routines kSse41{DSP_LEVEL_SSE41,
-                                dsp_cfft_medium_fwd_ssse3,
-                                dsp_cfft_medium_inv_ssse3,
-                                dsp_cfft_bitrev_inplace_sse2,
-                                dsp_cfft_bitrev_copy_sse2,
-                                dsp_cfft_radix4_fwd_ssse3,
-                                dsp_cfft_radix4_inv_ssse3,
-                                nullptr,
-                                nullptr,
-                                dsp_cfft_large_fwd_ssse3,
-                                dsp_cfft_large_inv_ssse3,
-                                dsp_rfft_split_fwd_sse2,
-                                dsp_rfft_split_inv_sse2,
-                                dsp_vec_scale_inplace_sse41};
+constexpr level_routines kSse41 = [] {
+  level_routines r = kSsse3;
+  r.level = DSP_LEVEL_SSE41;
+  r.scale = dsp_vec_scale_inplace_sse41;
+  return r;
+}();
 
 }  // namespace
 
