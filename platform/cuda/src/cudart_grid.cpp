@@ -96,6 +96,19 @@ bool finish_block(const __tessary_cpu_entry* entry, __tessary_thread_context& ct
 #endif
 }
 
+// The block of the thread that parked, finished; the barrier is then ready for the blocks after it. False when
+// a thread stopped at a second barrier.
+bool finish_parked_block(const __tessary_cpu_entry* entry, __tessary_thread_context& ctx, const unsigned char* args,
+                         bool* parked) {
+  const unsigned block = barrier.block;
+  const unsigned grid_x = ctx.grid_dim.x;
+  ctx.block = uint3{block % grid_x, block / grid_x, 0};
+  if (!finish_block(entry, ctx, args, parked, barrier.thread)) return false;
+  barrier.allowed = 0;
+  barrier.passed = 0;
+  return true;
+}
+
 // Every block of the grid in order. The blocks run as one loop until a thread stops at a
 // barrier; its block is finished in two phases and the loop goes on from the next block.
 bool run_grid(const __tessary_cpu_entry* entry, __tessary_thread_context& ctx, const unsigned char* args,
@@ -113,10 +126,7 @@ bool run_grid(const __tessary_cpu_entry* entry, __tessary_thread_context& ctx, c
     } catch (const Parked&) {
     }
     const unsigned block = barrier.block;
-    ctx.block = uint3{block % grid.x, block / grid.x, 0};
-    if (!finish_block(entry, ctx, args, parked, barrier.thread)) return false;
-    barrier.allowed = 0;
-    barrier.passed = 0;
+    if (!finish_parked_block(entry, ctx, args, parked)) return false;
     next = block + 1;
   }
   return true;
@@ -128,10 +138,7 @@ bool run_grid(const __tessary_cpu_entry* entry, __tessary_thread_context& ctx, c
       return true;
     }
     const unsigned block = barrier.block;
-    ctx.block = uint3{block % grid.x, block / grid.x, 0};
-    if (!finish_block(entry, ctx, args, parked, barrier.thread)) return false;
-    barrier.allowed = 0;
-    barrier.passed = 0;
+    if (!finish_parked_block(entry, ctx, args, parked)) return false;
     next = block + 1;
   }
   return true;

@@ -100,6 +100,14 @@ inline Device& device() {
   return d;
 }
 
+// What `read(Device&)` finds in the device's tables under its lock, for the test controls.
+template <class Read>
+size_t under_lock(Read read) {
+  Device& d = device();
+  std::lock_guard<std::mutex> g(d.lock);
+  return read(d);
+}
+
 // Records `e` as the calling thread's last error and returns it.
 cudaError_t fail(cudaError_t e);
 

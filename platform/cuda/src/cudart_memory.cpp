@@ -73,22 +73,10 @@ cudaError_t host_alloc(void** ptr, size_t size) {
 
 }  // namespace
 
-API size_t tessary_cuda_live_device_bytes(void) {
-  std::lock_guard<std::mutex> g(device().lock);
-  return device().device_blocks.bytes();
-}
-API size_t tessary_cuda_live_device_blocks(void) {
-  std::lock_guard<std::mutex> g(device().lock);
-  return device().device_blocks.count();
-}
-API size_t tessary_cuda_live_host_bytes(void) {
-  std::lock_guard<std::mutex> g(device().lock);
-  return device().host_blocks.bytes();
-}
-API size_t tessary_cuda_live_host_blocks(void) {
-  std::lock_guard<std::mutex> g(device().lock);
-  return device().host_blocks.count();
-}
+API size_t tessary_cuda_live_device_bytes(void) { return under_lock([](auto& d) { return d.device_blocks.bytes(); }); }
+API size_t tessary_cuda_live_device_blocks(void) { return under_lock([](auto& d) { return d.device_blocks.count(); }); }
+API size_t tessary_cuda_live_host_bytes(void) { return under_lock([](auto& d) { return d.host_blocks.bytes(); }); }
+API size_t tessary_cuda_live_host_blocks(void) { return under_lock([](auto& d) { return d.host_blocks.count(); }); }
 
 API cudaError_t cudaMallocHost(void** ptr, size_t size) { return host_alloc(ptr, size); }
 

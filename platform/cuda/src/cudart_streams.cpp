@@ -37,7 +37,4 @@ API cudaError_t cudaStreamDestroy(cudaStream_t stream) {
   return cudaSuccess;
 }
 
-API size_t tessary_cuda_live_streams(void) {
-  std::lock_guard<std::mutex> g(device().lock);
-  return device().streams.size();
-}
+API size_t tessary_cuda_live_streams(void) { return under_lock([](auto& d) { return d.streams.size(); }); }
