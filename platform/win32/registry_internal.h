@@ -1,4 +1,4 @@
-// The registry's pieces, shared by its three files; nothing outside them includes this.
+// What the registry's three files share; nothing outside them includes this.
 //
 // The registry keeps HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER as text hives, R/registry/HKLM.reg and
 // R/registry/HKCU.reg. registry_text.cpp holds the text form (values, keys and hives with their name index;
