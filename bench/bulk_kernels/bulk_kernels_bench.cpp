@@ -7,13 +7,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 
 #include "bulk_kernels.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -101,32 +100,9 @@ void register_all() {
     }
 }
 
-// Prints as usual and keeps each run's time per iteration for the ratio.
-class recording_reporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred) times[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   register_all();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  recording_reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  const auto ours = reporter.times.find("copy/sse41/aligned/1048576");
-  const auto peer = reporter.times.find("copy/memcpy/aligned/1048576");
-  if (ours == reporter.times.end() || peer == reporter.times.end() || peer->second <= 0) {
-    std::printf("RATIO bulk_copy_1MB unavailable (run both copy/sse41/aligned/1048576 and copy/memcpy/aligned/1048576)\n");
-    return 1;
-  }
-  std::printf("RATIO bulk_copy_1MB %.3f\n", ours->second / peer->second);
-  return 0;
+  return run_with_ratio(argc, argv, "bulk_copy_1MB", "copy/sse41/aligned/1048576", "copy/memcpy/aligned/1048576");
 }

@@ -3,14 +3,13 @@
 // 131072 taps: RATIO fir_design_131072_level4_vs_level0.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "dsp.h"
 #include "fir_cascaded_biquad.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -66,33 +65,11 @@ void register_all() {
     }
 }
 
-// Prints as usual and keeps each run's time per iteration for the ratio.
-class recording_reporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred) times[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   dsp_select_level();
   register_all();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  recording_reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  const auto ours = reporter.times.find("fir_design/level4/131072");
-  const auto peer = reporter.times.find("fir_design/level0/131072");
-  if (ours == reporter.times.end() || peer == reporter.times.end() || peer->second <= 0) {
-    std::printf("RATIO fir_design_131072_level4_vs_level0 unavailable (run both fir_design/level4/131072 and fir_design/level0/131072)\n");
-    return 1;
-  }
-  std::printf("RATIO fir_design_131072_level4_vs_level0 %.3f\n", ours->second / peer->second);
-  return 0;
+  return run_with_ratio(argc, argv, "fir_design_131072_level4_vs_level0", "fir_design/level4/131072",
+                        "fir_design/level0/131072");
 }

@@ -7,15 +7,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "dsp.h"
 #include "plain_loops.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -147,28 +146,6 @@ const VecOp kOps[] = {
      }},
 };
 
-class recording_reporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-        times[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
-void print_ratio(const recording_reporter& rep, const std::string& label, const std::string& ours,
-                 const std::string& peer) {
-  const auto o = rep.times.find(ours), p = rep.times.find(peer);
-  if (o == rep.times.end() || p == rep.times.end()) {
-    std::printf("RATIO %s unavailable (run both %s and %s)\n", label.c_str(), ours.c_str(),
-                peer.c_str());
-    return;
-  }
-  std::printf("RATIO %s %.3f\n", label.c_str(), o->second / p->second);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -202,6 +179,7 @@ int main(int argc, char** argv) {
   recording_reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  // Every pair is printed, and a missing one does not fail the run.
   for (const auto& op : kOps)
     print_ratio(reporter, std::string(op.name) + "_level4_vs_plain",
                 std::string(op.name) + "/level4", std::string(op.name) + "/plain");

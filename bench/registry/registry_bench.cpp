@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "ratio_reporter.h"
 #include "win32.h"
 
 namespace {
@@ -86,34 +86,13 @@ void register_all() {
   }
 }
 
-// Prints as usual and keeps each run's time per iteration for the ratio.
-class recording_reporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred) times[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   root();
   register_all();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  recording_reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  const int status = run_with_ratio(argc, argv, "registry_query_1MB_vs_file_read", "registry/query/30000",
+                                    "registry/file_read/30000", "run registry/query/30000 and registry/file_read/30000");
   std::filesystem::remove_all(root());
-  const auto ours = reporter.times.find("registry/query/30000");
-  const auto peer = reporter.times.find("registry/file_read/30000");
-  if (ours == reporter.times.end() || peer == reporter.times.end() || peer->second <= 0) {
-    std::printf("RATIO registry_query_1MB_vs_file_read unavailable (run registry/query/30000 and registry/file_read/30000)\n");
-    return 1;
-  }
-  std::printf("RATIO registry_query_1MB_vs_file_read %.3f\n", ours->second / peer->second);
-  return 0;
+  return status;
 }
