@@ -20,8 +20,8 @@ target_include_directories(tessary_test_support PUBLIC ${TESSARY_TEST_SUPPORT_DI
 target_compile_definitions(tessary_test_support PUBLIC TESSARY_BUILD_DIR="${CMAKE_BINARY_DIR}")
 add_dependencies(tessary_test_support tessary_cudart tessary_cufft tessary_nvapi tessary_nvcuda)
 
-# tessary_bench_support: what the benchmarks share beyond the test support (bench/support: runs of host calls, the
-# median of their repetitions). Header-only; it takes Google Benchmark from the program that includes it.
+# tessary_bench_support: what the benchmarks share beyond the test support (bench/support: the RATIO lines, runs
+# of host calls, the median of their repetitions). Header-only; it takes Google Benchmark from the program that includes it.
 add_library(tessary_bench_support INTERFACE)
 target_include_directories(tessary_bench_support INTERFACE ${PROJECT_SOURCE_DIR}/bench/support)
 target_link_libraries(tessary_bench_support INTERFACE tessary_test_support)
