@@ -76,9 +76,10 @@ void stream_copy(const byte* s, byte* d, size_t n) {
   small_copy(s + whole, d + whole, n - whole);
 }
 
-// Loads through Load, aligned stores, 64 bytes a step; the rest by the small copy.
+// Loads through Load, aligned stores, 64 bytes a step, leaving s, d and n at the last
+// 0 to 63 bytes.
 template <__m128i (*Load)(const byte*)>
-void load_steps(const byte* s, byte* d, size_t n) {
+[[gnu::always_inline]] inline void steps_of_64(const byte*& s, byte*& d, size_t& n) {
   for (; n >= 64; n -= 64, s += 64, d += 64) {
     const __m128i a = Load(s), b = Load(s + 16), c = Load(s + 32), e = Load(s + 48);
     store(d, a);
@@ -86,6 +87,12 @@ void load_steps(const byte* s, byte* d, size_t n) {
     store(d + 32, c);
     store(d + 48, e);
   }
+}
+
+// 64 bytes a step through Load; the rest by the small copy.
+template <__m128i (*Load)(const byte*)>
+void load_steps(const byte* s, byte* d, size_t n) {
+  steps_of_64<Load>(s, d, n);
   small_copy(s, d, n);
 }
 
@@ -99,13 +106,7 @@ bool goes_forward(const byte* s, byte* d, size_t n) {
 }
 
 void aligned_forward(const byte* s, byte* d, size_t n) {
-  for (; n >= 64; n -= 64, s += 64, d += 64) {
-    const __m128i a = load(s), b = load(s + 16), c = load(s + 32), e = load(s + 48);
-    store(d, a);
-    store(d + 16, b);
-    store(d + 32, c);
-    store(d + 48, e);
-  }
+  steps_of_64<load>(s, d, n);
   if (n & 32) {
     const __m128i a = load(s), b = load(s + 16);
     store(d, a);
@@ -149,13 +150,7 @@ void aligned_copy(const byte* s, byte* d, size_t n) {
     else
       aligned_backward(s, d, n);
   } else {
-    for (; n >= 64; n -= 64, s += 64, d += 64) {
-      const __m128i a = load(s), b = load(s + 16), c = load(s + 32), e = load(s + 48);
-      store(d, a);
-      store(d + 16, b);
-      store(d + 32, c);
-      store(d + 48, e);
-    }
+    steps_of_64<load>(s, d, n);
     for (; n >= 16; n -= 16, s += 16, d += 16) store(d, load(s));
     small_copy(s, d, n);
   }
