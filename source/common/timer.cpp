@@ -16,19 +16,25 @@ void CTimer::refresh_frequency() {
   frequency = value.QuadPart;
 }
 
-void CTimer::start() {
+namespace {
+
+// The performance counter now, 0 when it cannot be read.
+int64_t performance_count() {
   LARGE_INTEGER count;
   count.QuadPart = 0;
   QueryPerformanceCounter(&count);
-  start_count = count.QuadPart;
+  return count.QuadPart;
+}
+
+}  // namespace
+
+void CTimer::start() {
+  start_count = performance_count();
   start_stamp = dsp_read_timestamp();
 }
 
 void CTimer::stop() {
-  LARGE_INTEGER count;
-  count.QuadPart = 0;
-  QueryPerformanceCounter(&count);
-  stop_count = count.QuadPart;
+  stop_count = performance_count();
   stop_stamp = dsp_read_timestamp();
 }
 
